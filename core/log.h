@@ -1,0 +1,34 @@
+// Log.txt: one log for every thread, with two older generations kept.
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace apx {
+
+struct LogFile {
+    std::ofstream stream;
+    std::mutex mutex;
+};
+
+extern LogFile logFile;
+
+// Keeps Log0.txt and Log00.txt, opens Log.txt and writes the header line.
+void gf_openLog();
+// Flushes and closes; every writer writes nothing afterwards.
+void gf_closeLog();
+void gf_flushLog();
+bool gf_logIsOpen();
+
+void gf_logLine(const std::string& text);
+void gf_logText(std::string_view text);
+// "===> " prefix, flushed at once.
+void gf_logWarning(std::string_view text);
+// Ten blanks before the text: a continuation of the line before.
+void gf_logIndented(std::string_view text);
+
+std::string gf_starBanner(int64_t width, int64_t extra, bool lead, bool trail, const std::string& text);
+
+} // namespace apx

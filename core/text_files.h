@@ -1,0 +1,55 @@
+// Reading text files of other programs in any of four encodings, and writing our own.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace apx {
+
+// Results of the encoding test.
+enum TextEncoding : int32_t {
+    encodingPlain = 0,
+    encodingUtf16Le = 1,
+    encodingUtf16Be = 2,
+    encodingUtf8Bom = 3,
+    encodingUnreadable = 5,
+};
+
+int32_t gf_detectTextEncoding(const std::filesystem::path& path);
+// Appends the file's lines as UTF-8; false when it could not be read.
+bool gf_readEncodedTextFile(int32_t kind, const std::filesystem::path& path, std::vector<std::string>& lines);
+bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
+
+// A plain text file read line by line; LF and CR LF both end a line.
+class TextFileReader {
+public:
+    virtual ~TextFileReader();
+    bool open(const std::filesystem::path& path);
+    void close();
+    void readLinesToList(std::list<std::string>& lines);
+    void readLinesToVector(std::vector<std::string>& lines);
+
+private:
+    bool nextLine(std::string& line);
+    template <typename Lines>
+    void readAll(Lines& lines);
+    std::ifstream stream_;
+};
+
+struct TextFileLines {
+    std::filesystem::path path;
+    std::vector<std::string> lines;
+
+    // The lines, or null when the file did not open or holds none.
+    std::vector<std::string>* readLines(size_t n);
+};
+
+// Our own files: the bytes as they are, CR LF line ends, no byte-order mark.
+bool gf_writeStringToFile(const std::string& text, const std::filesystem::path& path, bool newline);
+bool gf_writeStringVectorToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
+bool gf_writeStringListToFile(const std::list<std::string>& lines, const std::filesystem::path& path);
+
+} // namespace apx
