@@ -4,7 +4,8 @@
 //
 // Boolean, integer and float values are atomics, read and written directly. Text values are
 // copied in and out under one text-value mutex (getValue, setValue). Each save writes the
-// value into parameters.xml at once (core/parameter_file.h).
+// value into parameters.xml at once (core/parameter_file.h); setAndSave changes and saves in
+// one step.
 #pragma once
 #include "platform/gui/controls.h"
 
@@ -38,6 +39,9 @@ public:
     void appendDefault(pugi::xml_node parameters);
     void logValue() const;
     void save() const;
+    // Sets the value and saves it in one step, so that a concurrent read of the file cannot
+    // come between the two.
+    void setAndSave(bool newValue);
 
     const bool defaultValue;
     const bool minValue;
@@ -54,6 +58,8 @@ public:
     void appendDefault(pugi::xml_node parameters);
     void logValue() const;
     void save() const;
+    void setAndSave(int32_t newValue);
+    // The number limited to [minValue, maxValue].
     int32_t clamped(int64_t number) const;
 
     const int32_t defaultValue;

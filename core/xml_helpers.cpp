@@ -1,0 +1,138 @@
+#include "core/xml_helpers.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/text_helpers.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace apx {
+
+std::string gf_attributeAsString(const pugi::xml_node& node, const std::string& name)
+{
+    return node.attribute(name.c_str()).as_string();
+}
+
+double gf_attributeAsDouble(const pugi::xml_node& node, const std::string& name)
+{
+    std::string_view text = node.attribute(name.c_str()).as_string();
+    while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double number = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc())
+        return 0;
+    return number;
+}
+
+bool gf_attributeAsBool(const pugi::xml_node& node, const std::string& name)
+{
+    return node.attribute(name.c_str()).as_bool();
+}
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A name beside the target that no other save uses at the same time.
+fs::path temporaryPathFor(const fs::path& path)
+{
+    static std::atomic<uint64_t> counter{0};
+    return fs::path(fmt::format("{}.tmp{}-{}", path.string(), ::getpid(), counter.fetch_add(1)));
+}
+
+// A new file keeps the permissions of the file it replaces.
+void keepMode(int fd, const fs::path& path)
+{
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+}
+
+} // namespace
+
+bool gf_writeXmlFile(const pugi::xml_document& document, const fs::path& path)
+{
+    std::ostringstream text;
+    document.save(text);
+    const fs::path temporary = temporaryPathFor(path);
+    FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        return false;
+    keepMode(file.get(), path);
+    const bool written = writeAll(file.get(), text.str()) && ::fsync(file.get()) == 0;
+    if (!file.close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool gf_saveXml(const pugi::xml_document& document, const fs::path& path)
+{
+    if (gf_writeXmlFile(document, path)) {
+        gf_logText(fmt::format("\"{}\" saved", path.string()));
+        return true;
+    }
+    gf_logText(fmt::format("could not save to \"{}\"", path.string()));
+    return false;
+}
+
+void gf_readXmlSection(const pugi::xml_document& document, const std::string& section, std::set<std::string>& set,
+                       const std::string& element, const std::string& attribute)
+{
+    const pugi::xml_node top = document.child(section.c_str());
+    for (pugi::xml_node node = top.child(element.c_str()); node; node = node.next_sibling(element.c_str()))
+        for (std::string& item : gf_commaListToVector(gf_attributeAsString(node, attribute)))
+            set.insert(std::move(item));
+    if (set.empty())
+        throw UserErrorException(61, fmt::format("In an xml file section {} {} {} is empty ", section, element,
+                                                 attribute));
+}
+
+} // namespace apx

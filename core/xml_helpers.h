@@ -1,0 +1,29 @@
+// Small helpers around pugixml shared by the program's XML files: attribute readers, saving
+// (atomic, with a log line) and reading one list-valued attribute of a data-file section.
+#pragma once
+#include <filesystem>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+
+namespace apx {
+
+// Empty when the node is empty or has no such attribute.
+std::string gf_attributeAsString(const pugi::xml_node& node, const std::string& name);
+// The leading decimal number of the value ("." as the point); 0 when missing or empty.
+double gf_attributeAsDouble(const pugi::xml_node& node, const std::string& name);
+// True when the value begins with 1, t, T, y or Y.
+bool gf_attributeAsBool(const pugi::xml_node& node, const std::string& name);
+
+// Writes the document with pugixml's default output to a new file in the target's folder and
+// renames it over the target, so that a failed save leaves the old file as it was.
+bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
+// The same, with the log line "\"path\" saved" or "could not save to \"path\"".
+bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path);
+
+// Adds the comma-separated items of attribute of every element below the first top-level
+// section; raises UserErrorException 61 when the set is empty afterwards.
+void gf_readXmlSection(const pugi::xml_document& document, const std::string& section, std::set<std::string>& set,
+                       const std::string& element, const std::string& attribute);
+
+} // namespace apx
