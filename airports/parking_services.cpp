@@ -1,0 +1,33 @@
+#include "airports/parking_services.h"
+
+namespace apx {
+
+ParkAirportState parkAirport;
+
+std::string Airport::displayName() const
+{
+    std::string name = icao.empty() ? "?" : icao;
+    if (!iata.empty())
+        name += " (" + iata + ")";
+    return name;
+}
+
+bool gf_readParkAirports()
+{
+    return true;
+}
+
+std::optional<Airport> gf_findAirport(const std::string&)
+{
+    return std::nullopt;
+}
+
+void gf_updateParkAirport(bool) {}
+void gf_renewStaticParking() {}
+
+bool gf_rereadParkAirports(bool, std::string&)
+{
+    return false;
+}
+
+} // namespace apx

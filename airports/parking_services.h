@@ -1,0 +1,51 @@
+// What the airports-and-parking subsystem offers the shell: the airport list look-up, the park
+// airports and the loaded park airport, the park step and the renewal of static parking. The
+// bodies here are the smallest that keep the program consistent until the parking code fills
+// them.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apx {
+
+struct Airport {
+    std::string icao;
+    std::string iata;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double elevation = 0.0;
+
+    // "EDDF (FRA)", "?" for an empty code.
+    std::string displayName() const;
+};
+
+struct Stand {
+    std::string id;
+    bool cargo = false;
+};
+
+// The loaded park airport; its ICAO code is empty while none is set.
+struct ParkAirportState {
+    Airport airport;
+    std::vector<Stand> stands;
+    std::string reservedStand;
+    int32_t trafficWeek = 0;
+    // The park airport's parking file has been read: static parking is on.
+    std::atomic<bool> standsLoaded{false};
+};
+
+extern ParkAirportState parkAirport;
+
+// Reads my_park_airports.txt; false when a line names an airport that is not in the list.
+bool gf_readParkAirports();
+std::optional<Airport> gf_findAirport(const std::string& icao);
+// The park step: keeps, drops or picks the park airport and computes its static parking.
+void gf_updateParkAirport(bool showProgress);
+void gf_renewStaticParking();
+// Re-reads my_park_airports.txt; true when it left a message to show.
+bool gf_rereadParkAirports(bool check, std::string& message);
+
+} // namespace apx

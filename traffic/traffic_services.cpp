@@ -1,0 +1,123 @@
+#include "traffic/traffic_services.h"
+
+#include <algorithm>
+
+namespace apx {
+
+UserAircraft g_userAircraft;
+std::atomic<bool> g_flightRunning{false};
+std::atomic<bool> g_groundStateKnown{false};
+std::atomic<bool> g_userOnGround{false};
+std::atomic<int64_t> g_simUnixTime{0};
+std::atomic<bool> g_realTrafficConnected{false};
+
+std::vector<LiveAircraft> g_liveAircraft;
+std::vector<AiAircraft> g_parkedAircraft;
+std::list<uint32_t> g_parkedTwinChecks;
+std::deque<uint32_t> g_removalQueue;
+std::unordered_map<uint32_t, std::string_view> liveryCache;
+std::set<std::string> unmatchedAircraft;
+
+std::mutex liveLineMutex;
+bool g_trafficIntakeOpen = false;
+
+namespace {
+int32_t simConnectErrors = 0;
+UserAircraft linkUserAircraft;
+} // namespace
+
+void AiAircraft::requestRemoval()
+{
+    if (objectState != inSimulator) {
+        removeWhenCreated = true;
+        return;
+    }
+    objectState = removing;
+    g_removalQueue.push_back(objectId);
+}
+
+void LiveAircraft::removeParkedTwin()
+{
+    if (!onGround || objectState != inSimulator)
+        return;
+    const std::string parkedKey = callsignKey + "*";
+    auto twin = std::find_if(g_parkedAircraft.begin(), g_parkedAircraft.end(), [&](const AiAircraft& parked) {
+        const bool same = parked.callsignKey == parkedKey || (!registration.empty() && parked.registration == registration);
+        return same && parked.objectState == inSimulator;
+    });
+    if (twin != g_parkedAircraft.end())
+        twin->requestRemoval();
+}
+
+void gf_trafficTick() {}
+void gf_processSimNotices() {}
+void gf_checkReaderDataFlow() {}
+
+void gf_setTrafficIntake(bool open)
+{
+    std::lock_guard lock(liveLineMutex);
+    g_trafficIntakeOpen = open;
+}
+
+void gf_setTrafficReference(LatLon) {}
+void gf_startCallsignCollection() {}
+void gf_dropPendingPositionBlocks() {}
+
+void gf_startRealTrafficServer(const std::string&) {}
+void gf_connectRealTraffic() {}
+void gf_sendUserPositionToRealTraffic() {}
+void gf_sendSimTimeToRealTraffic(int64_t) {}
+void gf_closeRealTrafficServer() {}
+
+void gf_initSimConnectQueues(int32_t) {}
+void gf_reserveTrafficContainers()
+{
+    g_liveAircraft.reserve(512);
+    g_parkedAircraft.reserve(256);
+}
+void gf_createFlightPlanFolder() {}
+
+bool gf_requestUserOnGround()
+{
+    return true;
+}
+
+int32_t gf_countSimConnectError()
+{
+    return ++simConnectErrors;
+}
+
+UserAircraft gf_requestUserPosition()
+{
+    return linkUserAircraft;
+}
+
+void gf_requestUserTitleAndModel() {}
+
+void SimClient(std::stop_token) {}
+void gf_weatherReaderThread(uint16_t) {}
+void gf_trafficReaderThread(uint16_t) {}
+
+void gf_checkNextParkedTwin()
+{
+    if (!g_parkedTwinChecks.empty())
+        g_parkedTwinChecks.pop_front();
+}
+
+void gf_removeStaticParked()
+{
+    for (AiAircraft& parked : g_parkedAircraft)
+        parked.requestRemoval();
+}
+
+void gf_avoidCollisionUserGnd() {}
+
+bool gf_avoidCollisionUserAir(LiveAircraft&)
+{
+    return false;
+}
+
+void gf_avoidCollisionLiveParked() {}
+void gf_freeReservedStand() {}
+
+} // namespace apx

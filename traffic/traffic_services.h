@@ -1,0 +1,149 @@
+// What the live-traffic subsystem offers the shell: the records and shared values the run
+// phase, the main loop and the exit read, and the operations they call. The bodies here are
+// the smallest that keep the program consistent until the traffic code fills them.
+#pragma once
+#include "core/geometry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace apx {
+
+// The user aircraft block as the simulator returns it.
+struct UserAircraft {
+    double latitude = 0.0;  // degrees
+    double longitude = 0.0; // degrees
+    double pitch = 0.0;     // radians
+    double bank = 0.0;
+    double heading = 0.0;
+    double altitude = 0.0; // feet
+    double altitudeAboveGround = 0.0;
+    double groundVelocity = 0.0; // knots
+    int64_t zuluTime = 0;        // seconds of the UTC day
+    int64_t zuluDayOfYear = 0;
+    int64_t zuluYear = 0;
+    int64_t lightStates = 0;
+};
+
+// Object states of an AI aircraft.
+inline constexpr int32_t createRequested = 1;
+inline constexpr int32_t inSimulator = 2;
+inline constexpr int32_t removing = 4;
+
+// An AI aircraft of the program in the simulator: live or statically parked.
+struct AiAircraft {
+    uint32_t objectId = 0;
+    int32_t objectState = 0;
+    std::string callsignKey;
+    std::string registration;
+    bool removeWhenCreated = false;
+
+    // In the simulator: state removing and its object queued for removal; otherwise removed
+    // as soon as the simulator reports it created.
+    void requestRemoval();
+};
+
+// Movement states the shell tests.
+inline constexpr int32_t taxiing = 2;
+inline constexpr int32_t toStand = 5;
+inline constexpr int32_t atStand = 6;
+
+struct LiveAircraft : AiAircraft {
+    uint32_t hexId = 0;
+    bool onGround = false;
+    int32_t movementState = 0;
+    LatLon position;
+    LatLon lastCheckPosition;
+    bool landingRoll = false;
+    bool takingOff = false;
+    // The coupled-callsign search has run for this aircraft.
+    bool lineFlag = false;
+
+    // On the ground and in the simulator: removes its first parked twin in the simulator.
+    void removeParkedTwin();
+};
+
+// The worker's copy of the user aircraft data.
+extern UserAircraft g_userAircraft;
+// Kept by the simulator link.
+extern std::atomic<bool> g_flightRunning;
+extern std::atomic<bool> g_groundStateKnown;
+extern std::atomic<bool> g_userOnGround;
+// The simulator's UTC time in Unix seconds, from the user aircraft data.
+extern std::atomic<int64_t> g_simUnixTime;
+// The RealTraffic client is connected to the program's server.
+extern std::atomic<bool> g_realTrafficConnected;
+
+// The worker's aircraft lists, walked in list order.
+extern std::vector<LiveAircraft> g_liveAircraft;
+extern std::vector<AiAircraft> g_parkedAircraft;
+// Identifiers of live aircraft whose parked twins are to be removed, one per second.
+extern std::list<uint32_t> g_parkedTwinChecks;
+// Object ids waiting for removal; the traffic tick hands one to the link every 10 ticks.
+extern std::deque<uint32_t> g_removalQueue;
+// Identifier of a live aircraft to its matched livery title.
+extern std::unordered_map<uint32_t, std::string_view> liveryCache;
+// Live aircraft without a livery.
+extern std::set<std::string> unmatchedAircraft;
+
+// The live-line mutex guards the intake flag (and the traffic reader's shared state).
+extern std::mutex liveLineMutex;
+extern bool g_trafficIntakeOpen;
+
+// One traffic tick (every main-loop step while the flight runs).
+void gf_trafficTick();
+// Handles the simulator link's queued notices (every step while the flight does not run).
+void gf_processSimNotices();
+// Sets the two reader indicators from the datagrams seen since the last call.
+void gf_checkReaderDataFlow();
+void gf_setTrafficIntake(bool open);
+// The traffic reader's reference position: the centre of the injection range.
+void gf_setTrafficReference(LatLon position);
+// Empties the traffic reader's set of callsigns seen and starts collecting them again.
+void gf_startCallsignCollection();
+// Under the command mutex: drops both buffers of pending AI position blocks.
+void gf_dropPendingPositionBlocks();
+
+void gf_startRealTrafficServer(const std::string& port);
+// Waits for RealTraffic to connect and asks for its version (RealTraffic on this computer).
+void gf_connectRealTraffic();
+void gf_sendUserPositionToRealTraffic();
+void gf_sendSimTimeToRealTraffic(int64_t unixSeconds);
+void gf_closeRealTrafficServer();
+
+void gf_initSimConnectQueues(int32_t majorVersion);
+void gf_reserveTrafficContainers();
+void gf_createFlightPlanFolder();
+// Under the command mutex: the user aircraft's on-ground state once a second (request 108);
+// false when the request failed.
+bool gf_requestUserOnGround();
+// Counts a failed simulator request; from the third on the program restarts. The count.
+int32_t gf_countSimConnectError();
+// Requests the user aircraft data once; a copy of the data the simulator returned last.
+UserAircraft gf_requestUserPosition();
+void gf_requestUserTitleAndModel();
+
+// Thread bodies: the simulator link, and the two RealTraffic UDP readers.
+void SimClient(std::stop_token stop);
+void gf_weatherReaderThread(uint16_t port);
+void gf_trafficReaderThread(uint16_t port);
+
+// Per-second work on the aircraft lists.
+void gf_checkNextParkedTwin();
+void gf_removeStaticParked();
+void gf_avoidCollisionUserGnd();
+// True when it removed the aircraft because it is in the airborne user aircraft's way.
+bool gf_avoidCollisionUserAir(LiveAircraft& aircraft);
+void gf_avoidCollisionLiveParked();
+void gf_freeReservedStand();
+
+} // namespace apx
