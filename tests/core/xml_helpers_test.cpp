@@ -1,0 +1,210 @@
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/time.h"
+#include "core/xml_helpers.h"
+#include "core/xml_meta.h"
+#include "tests/support/temp_dir.h"
+
+#include <csignal>
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace apx {
+namespace {
+
+using ::testing::HasSubstr;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+pugi::xml_document parse(const std::string& text)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(text.c_str()));
+    return document;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(XmlAttributes, ReadAsTextNumberAndBoolean)
+{
+    const auto document = parse(R"(<a yes="yes" no="no" zero="0" empty="" t="True" one="1" Y="Y"
+                                      num="12.5abc" neg=" -3e2" plus="+4" dot=".5" word="abc"/>)");
+    const pugi::xml_node a = document.child("a");
+    const std::pair<const char*, bool> booleans[] = {{"yes", true}, {"t", true},     {"one", true},
+                                                     {"Y", true},   {"no", false},   {"zero", false},
+                                                     {"empty", false}, {"missing", false}};
+    for (const auto& [name, expected] : booleans)
+        EXPECT_EQ(gf_attributeAsBool(a, name), expected) << name;
+    const std::pair<const char*, double> numbers[] = {{"num", 12.5}, {"neg", -300}, {"plus", 4},   {"dot", 0.5},
+                                                      {"word", 0},   {"empty", 0},  {"missing", 0}};
+    for (const auto& [name, expected] : numbers)
+        EXPECT_EQ(gf_attributeAsDouble(a, name), expected) << name;
+    EXPECT_EQ(gf_attributeAsString(a, "num"), "12.5abc");
+    EXPECT_EQ(gf_attributeAsString(a, "missing"), "");
+    EXPECT_EQ(gf_attributeAsString(pugi::xml_node(), "num"), "");
+    EXPECT_EQ(gf_attributeAsDouble(pugi::xml_node(), "num"), 0);
+}
+
+TEST(XmlSection, ReadsTheFirstSectionsListsIntoTheSet)
+{
+    const auto document = parse(R"(<root/>
+        <types><t codes="B738, A320,B738"/><other codes="X"/><t codes=" A388 ,,C172"/><t/></types>
+        <types><t codes="SECOND"/></types>)");
+    std::set<std::string> set;
+    gf_readXmlSection(document, "types", set, "t", "codes");
+    EXPECT_EQ(set, (std::set<std::string>{"", "A320", "A388", "B738", "C172"}));
+}
+
+TEST(XmlSection, EmptySectionRaisesError61)
+{
+    const char* files[] = {
+        R"(<types><t codes=""/><t codes=""/></types>)",
+        R"(<types><u codes="A"/></types>)",
+        R"(<other><t codes="A"/></other>)",
+        R"(<root><types><t codes="A"/></types></root>)",
+    };
+    for (const char* file : files) {
+        const auto document = parse(file);
+        std::set<std::string> set;
+        try {
+            gf_readXmlSection(document, "types", set, "t", "codes");
+            ADD_FAILURE() << file;
+        } catch (const UserErrorException& e) {
+            EXPECT_STREQ(e.what(), "61: In an xml file section types t codes is empty ");
+        }
+    }
+}
+
+TEST(XmlSave, WritesDefaultOutputAndLogs)
+{
+    TempDir dir;
+    gf_openLog();
+    auto document = parse("<parameters><parameter name=\"LOG\" value=\"true\"/></parameters>");
+    EXPECT_TRUE(gf_saveXml(document, dir / "out.xml"));
+    EXPECT_EQ(readFile(dir / "out.xml"),
+              "<?xml version=\"1.0\"?>\n<parameters>\n\t<parameter name=\"LOG\" value=\"true\" />\n</parameters>\n");
+    EXPECT_FALSE(gf_saveXml(document, dir / "missing" / "out.xml"));
+    gf_closeLog();
+    const std::string logged = readFile(dir / "Log.txt");
+    EXPECT_THAT(logged, HasSubstr(fmt::format("\"{}\" saved\r\n", (dir / "out.xml").string())));
+    EXPECT_THAT(logged, HasSubstr(fmt::format("could not save to \"{}\"\r\n", (dir / "missing" / "out.xml").string())));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"Log.txt", "out.xml"}));
+}
+
+TEST(XmlSave, FailedSaveLeavesTheOldFileWhole)
+{
+    TempDir dir;
+    const fs::path target = dir / "learned.xml";
+    const std::string old = "<?xml version=\"1.0\"?>\n<old />\n";
+    writeFile(target, old);
+    ::chmod(target.c_str(), 0640);
+
+    pugi::xml_document big;
+    pugi::xml_node root = big.append_child("stands");
+    for (int i = 0; i < 2000; ++i)
+        root.append_child("stand").append_attribute("name").set_value(i);
+
+    // A full disk: writes beyond 4 kB fail.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved4k = gf_writeXmlFile(big, target);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved4k);
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"learned.xml"}));
+
+    // A save that works replaces the file and keeps its permissions.
+    EXPECT_TRUE(gf_writeXmlFile(big, target));
+    EXPECT_THAT(readFile(target), HasSubstr("<stand name=\"1999\" />"));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"learned.xml"}));
+}
+
+class MetaBlock : public ::testing::Test {
+protected:
+    void SetUp() override { gf_openLog(); }
+    void TearDown() override { gf_closeLog(); }
+    std::string log()
+    {
+        gf_flushLog();
+        return readFile(dir / "Log.txt");
+    }
+    TempDir dir;
+};
+
+TEST_F(MetaBlock, IsWrittenBesideTheFilesOwnTopLevelElement)
+{
+    pugi::xml_document document;
+    document.append_child("LiveriesScanned");
+    ASSERT_TRUE(gf_writeMeta(document));
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw | pugi::format_no_declaration);
+    EXPECT_EQ(text.str(), fmt::format("<LiveriesScanned/><meta><info name=\"author\" value=\"Apronix_P3D\"/>"
+                                      "<info name=\"version\" value=\"10.7.1\"/><info name=\"date\" value=\"{}\"/>"
+                                      "<info name=\"copyright\" value=\"{}\"/></meta>",
+                                      gf_utcDateText(), metaCopyright.getValue()));
+    EXPECT_FALSE(metaCopyright.getValue().empty());
+
+    // Only a document or an element takes the block.
+    EXPECT_FALSE(gf_writeMeta(pugi::xml_node()));
+    EXPECT_FALSE(gf_writeMeta(document.child("LiveriesScanned").append_child(pugi::node_pcdata)));
+}
+
+TEST_F(MetaBlock, ReaderNeedsAuthorDateAndVersionOnly)
+{
+    pugi::xml_document written;
+    written.append_child("airport");
+    ASSERT_TRUE(gf_writeMeta(written));
+    std::ostringstream text;
+    written.save(text);
+    const std::string file = text.str();
+
+    EXPECT_TRUE(gf_readMeta(parse(file)));
+    EXPECT_EQ(metaAuthor.getValue(), "Apronix_P3D");
+    EXPECT_EQ(metaVersion.getValue(), "10.7.1");
+    EXPECT_EQ(metaDate.getValue(), gf_utcDateText());
+
+    // Other values pass: nothing is compared.
+    EXPECT_TRUE(gf_readMeta(parse(R"(<meta><info name="version" value="1.0.0"/><info name="date" value="x"/>
+                                     <info name="author" value="someone"/></meta>)")));
+    EXPECT_EQ(metaAuthor.getValue(), "someone");
+
+    auto withoutCopyright = parse(file);
+    withoutCopyright.child("meta").remove_child(
+        withoutCopyright.select_node("/meta/info[@name='copyright']").node());
+    EXPECT_TRUE(gf_readMeta(withoutCopyright));
+    EXPECT_THAT(log(), ::testing::Not(HasSubstr("meta data incorrect?")));
+
+    auto withoutDate = parse(file);
+    withoutDate.child("meta").remove_child(withoutDate.select_node("/meta/info[@name='date']").node());
+    EXPECT_FALSE(gf_readMeta(withoutDate));
+    EXPECT_EQ(metaDate.getValue(), "");
+    const std::string logged = log();
+    EXPECT_THAT(logged, HasSubstr("===> meta data incorrect?\r\n"));
+    EXPECT_EQ(logged.find("meta data incorrect?"), logged.rfind("meta data incorrect?"));
+
+    EXPECT_FALSE(gf_readMeta(parse(R"(<root><meta><info name="author" value="a"/><info name="date" value="d"/>
+                                      <info name="version" value="v"/></meta></root>)")));
+    EXPECT_EQ(lf_metaInfoXPath("date"), "/meta/info[@name='date']");
+}
+
+} // namespace
+} // namespace apx
