@@ -1,5 +1,6 @@
 #include "core/update_check.h"
 
+#include "core/data_folders.h"
 #include "core/download.h"
 #include "core/errors.h"
 #include "core/log.h"
@@ -18,8 +19,6 @@ namespace apx {
 
 namespace {
 
-const fs::path versionFile = "version.json";
-const fs::path installerFile = "install_new_version.exe";
 constexpr size_t installerBlockSize = 524288;
 
 std::string firstLineOf(const fs::path& path)
@@ -85,9 +84,9 @@ bool lf_downloadInstaller(const Version& version)
 
 Version gf_readOnlineVersion(CURL* handle, const std::string& url)
 {
-    const bool downloaded = gf_downloadToFile(handle, url, versionFile, false);
-    const std::string line = downloaded ? firstLineOf(versionFile) : std::string();
-    fs::remove(versionFile);
+    const bool downloaded = gf_downloadToFile(handle, url, versionJsonFile, false);
+    const std::string line = downloaded ? firstLineOf(versionJsonFile) : std::string();
+    fs::remove(versionJsonFile);
     if (!downloaded) {
         gf_logWarning(fmt::format("downloading \"{}\" failed", url));
         return {};
