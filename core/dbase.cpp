@@ -1,0 +1,7 @@
+#include "core/dbase.h"
+
+namespace apx {
+
+Dbase dbase;
+
+} // namespace apx
