@@ -1,0 +1,200 @@
+// Reading the reference database file into the tables of apx::Dbase.
+#include "core/dbase.h"
+
+#include "core/dbase_lookups.h"
+#include "core/dbase_xml_shim.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/scramble.h"
+#include "core/text_helpers.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+namespace fs = std::filesystem;
+
+namespace apx {
+
+namespace {
+
+constexpr double nmPerMetre = 0.0005399568034557236;
+
+void lf_readTypeSection(const pugi::xml_document& document, const std::string& section,
+                        std::set<std::string>& table, const std::string& element)
+{
+    std::set<std::string> stored;
+    gf_readXmlSection(document, section, stored, element, "types");
+    for (const std::string& item : stored)
+        table.insert(gf_decryptType(item));
+}
+
+void lf_readAirlineSection(const pugi::xml_document& document, const std::string& section,
+                           std::set<std::string>& table)
+{
+    std::set<std::string> stored;
+    gf_readXmlSection(document, section, stored, "ICAO", "codes");
+    for (const std::string& item : stored)
+        table.insert(gf_decryptAirline(item));
+}
+
+void lf_decryptTypes(std::vector<std::string>& types)
+{
+    for (std::string& type : types)
+        type = gf_decryptType(type);
+}
+
+void lf_readSimilarTypes(const pugi::xml_document& document)
+{
+    auto& groups = dbase.dbSimilarTypeGroups;
+    groups.reserve(64);
+    const pugi::xml_node section = document.child("similar_types");
+    for (pugi::xml_node similar = section.child("similar"); similar; similar = similar.next_sibling("similar")) {
+        std::vector<std::string> group = gf_commaListToVector(gf_attributeAsString(similar, "types"));
+        lf_decryptTypes(group);
+        std::sort(group.begin(), group.end());
+        groups.push_back(std::move(group));
+    }
+    groups.shrink_to_fit();
+}
+
+// One group per distinct names text, in the order of the sorted texts.
+void lf_addPublisherGroups(std::vector<std::string> namesTexts)
+{
+    std::sort(namesTexts.begin(), namesTexts.end());
+    namesTexts.erase(std::unique(namesTexts.begin(), namesTexts.end()), namesTexts.end());
+    for (const std::string& names : namesTexts) {
+        std::vector<std::string> group = gf_commaListToVector(names);
+        group.shrink_to_fit();
+        dbase.dbPublisherGroups.push_back(std::move(group));
+    }
+}
+
+void lf_readPublishers(const pugi::xml_document& document, const fs::path& path)
+{
+    try {
+        dbase.dbPublisherGroups.reserve(640);
+        std::vector<std::string> namesTexts;
+        const pugi::xml_node section = document.child("publishers");
+        for (pugi::xml_node pub = section.child("pub"); pub; pub = pub.next_sibling("pub"))
+            namesTexts.push_back(gf_attributeAsString(pub, "names"));
+        lf_addPublisherGroups(std::move(namesTexts));
+        dbase.dbPublisherGroups.shrink_to_fit();
+    } catch (const std::exception& error) {
+        throw SysErrorException(299,
+                                fmt::format("exception {} in reading publishers from \"{}\"", error.what(), path.string()));
+    }
+}
+
+void lf_setCategoryWingspans()
+{
+    std::array<double, categoryCount> sums{};
+    std::array<int, categoryCount> counts{};
+    for (const auto& [type, halfSpan] : dbase.dbHalfWingspans) {
+        const AircraftCategory category = gf_categoryOfType(type);
+        sums[category] += halfSpan;
+        ++counts[category];
+    }
+    // A category without any entry keeps 0 rather than 0 / 0.
+    for (size_t category = 0; category < categoryCount; ++category)
+        dbase.dbCategoryHalfWingspans[category] = counts[category] ? sums[category] / counts[category] : 0.0;
+}
+
+void lf_readWingspans(const pugi::xml_document& document, const fs::path& path)
+{
+    try {
+        bool anyValid = false;
+        const pugi::xml_node section = document.child("wingspans");
+        for (pugi::xml_node wingspan = section.child("wingspan"); wingspan;
+             wingspan = wingspan.next_sibling("wingspan")) {
+            const std::string type = gf_decryptType(gf_attributeAsString(wingspan, "type"));
+            if (!gf_isKnownType(type)) {
+                gf_logWarning(fmt::format("wingspan model {} is no valid model, skipped", type));
+                continue;
+            }
+            const double halfSpan = gf_attributeAsDouble(wingspan, "meters") * 0.5 * nmPerMetre;
+            dbase.dbHalfWingspans.emplace(type, halfSpan);
+            dbase.dbMaxHalfWingspan = std::max(dbase.dbMaxHalfWingspan, halfSpan);
+            anyValid = true;
+        }
+        if (anyValid)
+            lf_setCategoryWingspans();
+    } catch (const std::exception& error) {
+        throw SysErrorException(288,
+                                fmt::format("exception {} in reading wingspans from \"{}\"", error.what(), path.string()));
+    }
+}
+
+void lf_readThirdParties(const pugi::xml_document& document)
+{
+    const pugi::xml_node section = document.child("thirdpartiesP3D");
+    for (pugi::xml_node entry = section.child("thirdpartieP3D"); entry; entry = entry.next_sibling("thirdpartieP3D"))
+        dbase.dbThirdPartyAirports.push_back(
+            {gf_attributeAsString(entry, "pub"), gf_commaListToVector(gf_attributeAsString(entry, "arpts"))});
+}
+
+std::string decryptIfPresent(const pugi::xml_attribute& attribute, std::string (*decrypt)(const std::string&))
+{
+    const char* stored = attribute.value();
+    return *stored ? decrypt(stored) : std::string();
+}
+
+bool storedAsTrue(const pugi::xml_attribute& attribute)
+{
+    const char first = *attribute.value();
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+void lf_readRegistrations(const pugi::xml_document& document)
+{
+    auto& registrations = dbase.dbRegistrations;
+    registrations.clear();
+    const pugi::xml_node section = document.child("dbase");
+    size_t count = 0;
+    for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
+        ++count;
+    registrations.reserve(count);
+    for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db")) {
+        std::string registration = gf_decryptRegcode(db.attribute("reg").value());
+        DbaseRegistration entry{decryptIfPresent(db.attribute("airl"), gf_decryptAirline),
+                                decryptIfPresent(db.attribute("type"), gf_decryptType),
+                                decryptIfPresent(db.attribute("opr"), gf_decryptAirline),
+                                storedAsTrue(db.attribute("cargo"))};
+        const auto [place, added] = registrations.try_emplace(std::move(registration), std::move(entry));
+        if (!added)
+            gf_logWarning(fmt::format("regcode {} already exists", place->first));
+    }
+}
+
+} // namespace
+
+bool gf_readDbaseFile(const fs::path& path)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result loaded = document.load_file(path.c_str());
+    if (!loaded)
+        throw UserErrorException(60, fmt::format("\"{}\" not read because of {}", path.string(), loaded.description()));
+
+    lf_readTypeSection(document, "aircrafts", dbase.dbKnownTypes, "aircraft");
+    lf_readTypeSection(document, "high_performance", dbase.dbHighPerformanceTypes, "hpf");
+    lf_readTypeSection(document, "heavy", dbase.dbHeavyTypes, "hvy");
+    lf_readTypeSection(document, "large", dbase.dbLargeTypes, "lar");
+    lf_readTypeSection(document, "buzjet", dbase.dbBuzjetTypes, "bzj");
+    lf_readTypeSection(document, "rotorcraft", dbase.dbRotorcraftTypes, "rot");
+    lf_readTypeSection(document, "cargo_types", dbase.dbCargoTypes, "cargo_type");
+    lf_readSimilarTypes(document);
+    lf_readAirlineSection(document, "ICAO_airlines", dbase.dbIcaoAirlines);
+    lf_readAirlineSection(document, "cargo_operators", dbase.dbCargoOperators);
+    lf_readPublishers(document, path);
+    lf_readWingspans(document, path);
+    gf_readXmlSection(document, "simaddonsP3D", dbase.dbSimAddonAirports, "simaddonP3D", "arpts");
+    dbase.dbThirdPartyAirports.reserve(std::max<size_t>(200, dbase.dbThirdPartyAirports.capacity()));
+    lf_readThirdParties(document);
+    lf_readRegistrations(document);
+
+    gf_logLine(fmt::format("{} dbase records read", dbase.dbRegistrations.size()));
+    fs::remove(path);
+    return true;
+}
+
+} // namespace apx

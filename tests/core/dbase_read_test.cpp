@@ -1,0 +1,247 @@
+#include "core/dbase.h"
+
+#include "core/dbase_lookups.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/scramble.h"
+#include "tests/core/dbase_test_data.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace apx;
+using apx::test::readFile;
+using apx::test::requiredSections;
+using apx::test::storedDatabase;
+using apx::test::writeFile;
+
+namespace {
+
+const fs::path temp2 = fs::path("input") / "temp2.xml";
+
+class DbaseRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dbase = Dbase{};
+        fs::create_directory("input");
+        gf_openLog();
+    }
+    void TearDown() override { dbase = Dbase{}; }
+
+    // Writes the stored form to input/temp2.xml and reads it.
+    static bool read(const std::string& readable, const std::string& raw = "")
+    {
+        writeFile(temp2, storedDatabase(readable, raw));
+        return gf_readDbaseFile(temp2);
+    }
+    static std::string log()
+    {
+        gf_flushLog();
+        return readFile("Log.txt");
+    }
+    static size_t occurrences(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    apx::test::TempDir dir_;
+};
+
+template <typename Exception>
+std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return "(nothing raised)";
+}
+
+} // namespace
+
+TEST_F(DbaseRead, SampleDatabaseLoads)
+{
+    ASSERT_TRUE(read(readFile(fs::path(APX_SOURCE_DIR) / "sample/dbase/dbase.xml")));
+    EXPECT_FALSE(fs::exists(temp2));
+    EXPECT_NE(log().find("100 dbase records read\r\n"), std::string::npos);
+
+    EXPECT_GE(dbase.dbKnownTypes.size(), 40u);
+    EXPECT_GE(dbase.dbIcaoAirlines.size(), 30u);
+    EXPECT_EQ(dbase.dbRegistrations.size(), 100u);
+    for (const auto* table : {&dbase.dbHighPerformanceTypes, &dbase.dbHeavyTypes, &dbase.dbLargeTypes,
+                              &dbase.dbBuzjetTypes, &dbase.dbRotorcraftTypes, &dbase.dbCargoTypes,
+                              &dbase.dbCargoOperators, &dbase.dbSimAddonAirports})
+        EXPECT_FALSE(table->empty());
+    for (const char* airline : {"AAL", "AFR", "BAW", "DAL", "DLH", "EZY", "KLM", "RYR", "UAL", "PVT", "ZZZ"})
+        EXPECT_TRUE(gf_isKnownAirline(airline)) << airline;
+    const std::vector<std::pair<std::string, AircraftCategory>> types{
+        {"A319", Large}, {"A320", Large}, {"A321", Large}, {"B738", Large}, {"B739", Large},
+        {"E190", Large}, {"CRJ9", Large}, {"DH8D", Large}, {"AT76", Large}, {"B744", Heavy},
+        {"B77W", Heavy}, {"A388", Heavy}, {"C172", Light}, {"B350", Light}, {"EC35", Rotorcraft},
+        {"CL60", Buzjets}, {"F16", HighPerf}};
+    for (const auto& [type, category] : types) {
+        EXPECT_TRUE(gf_isKnownType(type)) << type;
+        EXPECT_EQ(gf_categoryOfType(type), category) << type;
+        EXPECT_GT(gf_halfWingspanNm(type), 0.0) << type;
+    }
+    for (double average : dbase.dbCategoryHalfWingspans)
+        EXPECT_GT(average, 0.0);
+    EXPECT_DOUBLE_EQ(dbase.dbMaxHalfWingspan, 79.75 * 0.5 / 1852);
+
+    EXPECT_EQ(gf_airlineOfRegistration("DAIZA"), "DLH");
+    EXPECT_EQ(gf_operatorOfRegistration("OE-IVA"), "EJU");
+    std::optional<DbaseRegistration> found;
+    ASSERT_TRUE(gf_findRegistration(found, "N601FE"));
+    EXPECT_TRUE(found->cargo);
+    EXPECT_EQ(found->type, "MD11");
+
+    ASSERT_FALSE(dbase.dbThirdPartyAirports.empty());
+    EXPECT_EQ(dbase.dbThirdPartyAirports[0].publisher, "Northwind Sceneries");
+    EXPECT_EQ(dbase.dbThirdPartyAirports[0].airports[0], "KSEA152");
+    ASSERT_FALSE(dbase.dbPublisherGroups.empty());
+    EXPECT_EQ(dbase.dbPublisherGroups[0][0], "Cobalt Works"); // groups follow the sorted names texts
+}
+
+TEST_F(DbaseRead, OptionalSectionsMayBeMissing)
+{
+    ASSERT_TRUE(read(requiredSections));
+    EXPECT_TRUE(dbase.dbSimilarTypeGroups.empty());
+    EXPECT_TRUE(dbase.dbPublisherGroups.empty());
+    EXPECT_TRUE(dbase.dbHalfWingspans.empty());
+    EXPECT_TRUE(dbase.dbThirdPartyAirports.empty());
+    EXPECT_TRUE(dbase.dbRegistrations.empty());
+    EXPECT_EQ(dbase.dbCategoryHalfWingspans, (std::array<double, 6>{}));
+    EXPECT_EQ(gf_halfWingspanNm("A320"), 0.0);
+    EXPECT_EQ(dbase.dbKnownTypes, (std::set<std::string>{"A320", "B744", "C172", "CL60", "EC35", "F16"}));
+    EXPECT_EQ(dbase.dbIcaoAirlines, (std::set<std::string>{"BAW", "DLH"}));
+    EXPECT_NE(log().find("0 dbase records read\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp2));
+}
+
+TEST_F(DbaseRead, RequiredSectionMissingOrEmptyNamesIt)
+{
+    struct Case {
+        std::string section, element, attribute, list;
+    };
+    const std::vector<Case> cases{
+        {"aircrafts", "aircraft", "types", "A320,B744,C172,CL60,EC35,F16"},
+        {"high_performance", "hpf", "types", "F16"},
+        {"heavy", "hvy", "types", "B744"},
+        {"large", "lar", "types", "A320"},
+        {"buzjet", "bzj", "types", "CL60"},
+        {"rotorcraft", "rot", "types", "EC35"},
+        {"cargo_types", "cargo_type", "types", "B744"},
+        {"ICAO_airlines", "ICAO", "codes", "DLH,BAW"},
+        {"cargo_operators", "ICAO", "codes", "FDX"},
+        {"simaddonsP3D", "simaddonP3D", "arpts", "KBFI"},
+    };
+    for (const Case& c : cases) {
+        const std::string full = "<" + c.section + "><" + c.element + " " + c.attribute + "=\"" + c.list + "\" /></" +
+                                 c.section + ">";
+        const std::string emptied = "<" + c.section + "><" + c.element + " " + c.attribute + "=\"\" /></" +
+                                    c.section + ">";
+        std::string withoutIt = requiredSections;
+        withoutIt.erase(withoutIt.find(full), full.size());
+        const std::string expected =
+            "61: In an xml file section " + c.section + " " + c.element + " " + c.attribute + " is empty ";
+        for (const std::string& text : {withoutIt, withoutIt + emptied}) {
+            dbase = Dbase{};
+            EXPECT_EQ(messageOf<UserErrorException>([&] { read(text); }), expected) << c.section;
+            EXPECT_TRUE(fs::exists(temp2));
+        }
+    }
+}
+
+TEST_F(DbaseRead, BrokenFileStaysAndIsNamed)
+{
+    writeFile(temp2, "<aircrafts><aircraft types=\"x\"></aircrafts");
+    const std::string message = messageOf<UserErrorException>([] { gf_readDbaseFile(temp2); });
+    EXPECT_EQ(message.rfind("60: \"input/temp2.xml\" not read because of ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("60: \"input/temp2.xml\" not read because of ").size());
+    EXPECT_TRUE(fs::exists(temp2));
+}
+
+TEST_F(DbaseRead, GroupsAndDuplicates)
+{
+    ASSERT_TRUE(read(requiredSections + R"(
+<similar_types><similar types="B739, B737,B738" /><similar types="B738,B737,B739" /><similar types="A320" /></similar_types>
+<similar_types><similar types="C172" /></similar_types>
+<publishers><pub names="Skyforge Design, SKF" /><pub names="Beta Works" /><pub names="Skyforge Design, SKF" /></publishers>
+<dbase><db reg="D-AIAB" airl="DLH" type="A320" opr="" cargo="0" /><db reg="D-AIAB" airl="BAW" type="B744" /></dbase>
+<dbase><db reg="G-EUPA" airl="BAW" type="A319" /></dbase>
+)"));
+    using Group = std::vector<std::string>;
+    EXPECT_EQ(dbase.dbSimilarTypeGroups,
+              (std::vector<Group>{{"B737", "B738", "B739"}, {"B737", "B738", "B739"}, {"A320"}}));
+    EXPECT_EQ(dbase.dbPublisherGroups, (std::vector<Group>{{"Beta Works"}, {"Skyforge Design", "SKF"}}));
+    ASSERT_EQ(dbase.dbRegistrations.size(), 1u);
+    EXPECT_EQ(dbase.dbRegistrations.at("D-AIAB").airline, "DLH");
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "===> regcode D-AIAB already exists\r\n"), 1u);
+    EXPECT_NE(text.find("1 dbase records read"), std::string::npos);
+}
+
+TEST_F(DbaseRead, WingspansBecomeHalfSpansInNauticalMiles)
+{
+    ASSERT_TRUE(read(requiredSections + R"(
+<wingspans>
+  <wingspan type="A320" meters="35.8" /><wingspan type="A320" meters="99" />
+  <wingspan type="B744" meters="64.4" /><wingspan type="CL60" />
+  <wingspan type="B77W" meters="64.8" />
+</wingspans>)"));
+    EXPECT_DOUBLE_EQ(dbase.dbHalfWingspans.at("A320"), 35.8 * 0.5 / 1852); // the first entry wins
+    EXPECT_DOUBLE_EQ(dbase.dbMaxHalfWingspan, 99 * 0.5 / 1852);           // but the later one counts here
+    EXPECT_EQ(dbase.dbHalfWingspans.at("CL60"), 0.0);
+    EXPECT_FALSE(dbase.dbHalfWingspans.contains("B77W"));
+    EXPECT_NE(log().find("===> wingspan model B77W is no valid model, skipped"), std::string::npos);
+    EXPECT_DOUBLE_EQ(dbase.dbCategoryHalfWingspans[Large], 35.8 * 0.5 / 1852);
+    EXPECT_DOUBLE_EQ(dbase.dbCategoryHalfWingspans[Heavy], 64.4 * 0.5 / 1852);
+    // Categories without an entry average to 0, not to 0 / 0.
+    EXPECT_EQ(dbase.dbCategoryHalfWingspans[Light], 0.0);
+    EXPECT_EQ(dbase.dbCategoryHalfWingspans[Rotorcraft], 0.0);
+    EXPECT_EQ(gf_halfWingspanNm("EC35"), 0.0);
+    EXPECT_DOUBLE_EQ(gf_halfWingspanNm("B744"), 64.4 * 0.5 / 1852);
+}
+
+TEST_F(DbaseRead, RegistrationFields)
+{
+    ASSERT_TRUE(read(requiredSections + R"(
+<dbase>
+  <db reg="D-AIAB" airl="DLH" type="A320" opr="CLH" cargo="0" />
+  <db reg="N601FE" airl="FDX" type="B744" cargo="yes" />
+  <db reg="G-ABCD" airl="" type="" opr="" cargo="True" />
+  <db reg="HB-ZOA" cargo="" />
+</dbase>)"));
+    const auto& table = dbase.dbRegistrations;
+    EXPECT_EQ(table.at("D-AIAB").operatorCode, "CLH");
+    EXPECT_FALSE(table.at("D-AIAB").cargo);
+    EXPECT_TRUE(table.at("N601FE").cargo);
+    EXPECT_EQ(table.at("N601FE").operatorCode, "");
+    EXPECT_TRUE(table.at("G-ABCD").cargo);
+    EXPECT_EQ(table.at("G-ABCD").airline, "");
+    EXPECT_EQ(table.at("G-ABCD").type, "");
+    EXPECT_FALSE(table.at("HB-ZOA").cargo);
+}
+
+TEST_F(DbaseRead, StoredAirlineCodesOfOtherLengths)
+{
+    const std::string stored = gf_encryptRegcode("D-AIAB");
+    ASSERT_TRUE(read(requiredSections, "<dbase><db reg=\"" + stored + "\" airl=\"DLH\" /></dbase>"));
+    EXPECT_EQ(dbase.dbRegistrations.at("D-AIAB").airline, "DLH");
+    EXPECT_NE(log().find("===> Unencrypted airline DLH in decrypt airl?"), std::string::npos);
+
+    dbase = Dbase{};
+    EXPECT_EQ(messageOf<std::runtime_error>(
+                  [&] { read(requiredSections, "<dbase><db reg=\"" + stored + "\" opr=\"ABCDE\" /></dbase>"); }),
+              "decrypt airl \"ABCDE\" error");
+    EXPECT_TRUE(fs::exists(temp2));
+}
