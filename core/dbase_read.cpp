@@ -2,7 +2,7 @@
 #include "core/dbase.h"
 
 #include "core/dbase_lookups.h"
-#include "core/dbase_xml_shim.h"
+#include "core/xml_helpers.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/scramble.h"
@@ -133,16 +133,33 @@ void lf_readThirdParties(const pugi::xml_document& document)
             {gf_attributeAsString(entry, "pub"), gf_commaListToVector(gf_attributeAsString(entry, "arpts"))});
 }
 
-std::string decryptIfPresent(const pugi::xml_attribute& attribute, std::string (*decrypt)(const std::string&))
+bool storedAsTrue(const char* text)
 {
-    const char* stored = attribute.value();
-    return *stored ? decrypt(stored) : std::string();
+    return *text == '1' || *text == 't' || *text == 'T' || *text == 'y' || *text == 'Y';
 }
 
-bool storedAsTrue(const pugi::xml_attribute& attribute)
+// One pass over the attributes: the table is large and read on every start.
+std::pair<std::string, DbaseRegistration> lf_decryptRegistration(const pugi::xml_node& db)
 {
-    const char first = *attribute.value();
-    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+    std::pair<std::string, DbaseRegistration> record;
+    auto& [registration, entry] = record;
+    for (pugi::xml_attribute attribute = db.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        const char* stored = attribute.value();
+        if (name == "reg")
+            registration = gf_decryptRegcode(stored);
+        else if (!*stored)
+            continue;
+        else if (name == "airl")
+            entry.airline = gf_decryptAirline(stored);
+        else if (name == "type")
+            entry.type = gf_decryptType(stored);
+        else if (name == "opr")
+            entry.operatorCode = gf_decryptAirline(stored);
+        else if (name == "cargo")
+            entry.cargo = storedAsTrue(stored);
+    }
+    return record;
 }
 
 void lf_readRegistrations(const pugi::xml_document& document)
@@ -155,11 +172,7 @@ void lf_readRegistrations(const pugi::xml_document& document)
         ++count;
     registrations.reserve(count);
     for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db")) {
-        std::string registration = gf_decryptRegcode(db.attribute("reg").value());
-        DbaseRegistration entry{decryptIfPresent(db.attribute("airl"), gf_decryptAirline),
-                                decryptIfPresent(db.attribute("type"), gf_decryptType),
-                                decryptIfPresent(db.attribute("opr"), gf_decryptAirline),
-                                storedAsTrue(db.attribute("cargo"))};
+        auto [registration, entry] = lf_decryptRegistration(db);
         const auto [place, added] = registrations.try_emplace(std::move(registration), std::move(entry));
         if (!added)
             gf_logWarning(fmt::format("regcode {} already exists", place->first));

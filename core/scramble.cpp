@@ -121,7 +121,6 @@ std::string gf_decryptAirline(const std::string& stored)
 std::string gf_decryptRegcode(const std::string& stored)
 {
     std::string registration;
-    registration.reserve(31);
     for (size_t i = 0; i < stored.size(); ++i) {
         const char c = stored[i];
         if (c == '+')
