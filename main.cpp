@@ -1,8 +1,6 @@
-#include "core/log.h"
+#include "shell/program_entry.h"
 
 int main()
 {
-    apx::gf_openLog();
-    apx::gf_closeLog();
-    return 0;
+    return apx::gf_programEntry();
 }

@@ -21,12 +21,16 @@ struct Box {
     int32_t height;
 };
 
-// left, top, right, bottom of a region of the client area.
+// left, top, right, bottom of a region of the client area; right and bottom lie outside.
 struct Rect {
     int32_t left;
     int32_t top;
     int32_t right;
     int32_t bottom;
+
+    bool operator==(const Rect&) const = default;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
 };
 
 // Runs on the window thread when the user presses Enter in an edit box; the box does not

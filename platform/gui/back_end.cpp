@@ -1,0 +1,15 @@
+#include "platform/gui/back_end.h"
+
+#include "platform/gui/fltk_window.h"
+#include "platform/gui/headless_window.h"
+
+namespace apx::gui {
+
+WindowBackEnd makeWindow()
+{
+    if (displayAvailable())
+        return {std::make_unique<FltkWindow>(), false};
+    return {std::make_unique<HeadlessWindow>(), true};
+}
+
+} // namespace apx::gui

@@ -1,0 +1,54 @@
+// The real window, drawn with FLTK 1.3 on X11. Only the window thread calls FLTK: work
+// posted from other threads reaches it through the mailbox and one Fl::awake.
+#pragma once
+#include "platform/gui/window.h"
+
+#include <map>
+#include <memory>
+
+class Fl_Widget;
+
+namespace apx::gui {
+
+class FltkFrame;
+
+class FltkWindow : public Window {
+public:
+    FltkWindow();
+    ~FltkWindow() override;
+
+    void show() override;
+    int run() override;
+    Point framePosition() const override;
+
+    // Called by the widgets on the window thread.
+    void onPaint(Canvas& canvas) { dispatch(EventKind::Paint, 0, &canvas); }
+    void onClose() { dispatch(EventKind::Close); }
+    void onCommand(uint16_t id) { dispatch(EventKind::Command, id); }
+    void onEnter(uint16_t id) { pressEnter(id); }
+    void onTyped(uint16_t id, std::string utf8) { noteTyped(id, std::move(utf8)); }
+
+protected:
+    bool createNative(const std::string& title, Point framePosition, int32_t width, int32_t height) override;
+    void createNativeControl(uint16_t id, const ControlState& state) override;
+    void applyControl(uint16_t id, const ControlState& state) override;
+    void applyInvalidate(const Rect& rect) override;
+    void applyTopmost(bool topmost) override;
+    void stopLoop(int code) override;
+    void wake() override;
+
+private:
+    static void onAwake(void* data);
+    static void onDrainBeat(void* data);
+
+    std::unique_ptr<FltkFrame> frame_;
+    std::map<uint16_t, Fl_Widget*> widgets_; // owned by the frame
+    bool topmost_ = false;
+    bool running_ = false;
+    int quitCode_ = 0;
+};
+
+// True when an X display can be opened; FLTK itself would end the process when it cannot.
+bool displayAvailable();
+
+} // namespace apx::gui

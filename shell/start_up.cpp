@@ -1,0 +1,20 @@
+#include "shell/start_up.h"
+
+#include "core/parameter_file.h"
+#include "shell/error_reporting.h"
+#include "shell/run_flags.h"
+
+namespace apx {
+
+// The start-up sequence joins here; until then a worker only reads the settings.
+void lf_startUpAPRX()
+{
+    ActiveThreadCount counted;
+    try {
+        gf_readParameters();
+    } catch (...) {
+        lf_reportException("lf_startUpAPRX");
+    }
+}
+
+} // namespace apx

@@ -1,0 +1,15 @@
+#include "shell/traffic_hooks.h"
+
+namespace apx {
+
+int32_t gf_countParkedLive(bool)
+{
+    return 0;
+}
+
+int32_t gf_countLiveMoving()
+{
+    return 0;
+}
+
+} // namespace apx
