@@ -1,0 +1,122 @@
+#include "tests/shell/shell_fixture.h"
+
+#include "core/parameter_catalogue.h"
+#include "core/parameter_file.h"
+#include "core/parameter_registry.h"
+#include "core/status_sink.h"
+#include "platform/gui/controls.h"
+#include "shell/main_window.h"
+#include "shell/run_flags.h"
+
+#include <cstdlib>
+#include <pugixml.hpp>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace apx::test {
+
+namespace {
+
+template <typename List>
+void forgetControls(const List& parameters)
+{
+    for (auto* parameter : parameters)
+        parameter->window = nullptr;
+}
+
+void resetMainWindow()
+{
+    {
+        std::lock_guard lock(mainWindow.statusMutex);
+        mainWindow.statusText.clear();
+        mainWindow.errorText.clear();
+        mainWindow.statusStamp = 0;
+    }
+    mainWindow.statusSeconds = 0;
+    mainWindow.liveMoving = 0;
+    mainWindow.parkedLive = 0;
+    mainWindow.parkedStatic = 0;
+    mainWindow.hwnd = nullptr;
+    gui::setMainControlWindow(nullptr);
+}
+
+} // namespace
+
+void ShellTest::SetUp()
+{
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    gf_locateDataFolder();
+    fs::create_directories(dataFolder.parent_path());
+    MAIN_WINDOW_X.value = MAIN_WINDOW_X.defaultValue;
+    MAIN_WINDOW_Y.value = MAIN_WINDOW_Y.defaultValue;
+    g_exiting = false;
+    g_userClosed = false;
+    resetMainWindow();
+    gf_openLog();
+}
+
+void ShellTest::TearDown()
+{
+    EXPECT_TRUE(threadsEnded());
+    gf_closeLog();
+    gf_setStatusSink({});
+    resetMainWindow();
+    const ParameterRegistry registry;
+    forgetControls(registry.checkBoxes);
+    forgetControls(registry.intEdits);
+    forgetControls(registry.textEdits);
+    for (WindowControl* control : std::initializer_list<WindowControl*>{
+             &ALL_INSTALL_PATH, &DESTINATION, &parking_percentage, &MAX_FIT_FL, &unblockButton, &rereadButton,
+             &flushStaticButton})
+        control->window = nullptr;
+}
+
+std::string ShellTest::log()
+{
+    gf_flushLog();
+    return readFile(dir / "Log.txt");
+}
+
+void ShellTest::writeParameters(const std::string& elements)
+{
+    writeFile(parametersFilePath, "<?xml version=\"1.0\"?>\n<parameters>\n" + elements + "</parameters>\n");
+}
+
+std::string ShellTest::storedValue(const std::string& key)
+{
+    pugi::xml_document document;
+    if (!document.load_file(parametersFilePath.c_str()))
+        return "<no file>";
+    const pugi::xml_node node = document.select_node(gf_parameterXPath(key).c_str()).node();
+    return node ? node.attribute("value").as_string() : "<none>";
+}
+
+bool ShellTest::threadsEnded(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (g_activeThreads > 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace apx::test
+
+namespace apx::test {
+
+bool ShellTest::logShows(const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace apx::test
