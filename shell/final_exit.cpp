@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "platform/gui/window.h"
 #include "shell/main_window.h"
-#include "shell/run_flags.h"
+#include "shell/shell_state.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -34,7 +34,7 @@ bool gf_startFinalExit(int32_t reason, int32_t seconds)
 // the subsystems; until then the exit only ends the program or starts a new worker.
 void FinalExit(int32_t)
 {
-    ActiveThreadCount counted;
+    ++g_activeThreads;
     const ExitReason reason = g_exitReason;
     gf_logLine(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
     gf_flushLog();
@@ -46,6 +46,7 @@ void FinalExit(int32_t)
     g_exitReason = ExitReason::NotYetSet;
     g_exiting = false;
     mainWindow.post(restart ? startWorkerMessage : endProgramMessage);
+    --g_activeThreads;
 }
 
 } // namespace apx

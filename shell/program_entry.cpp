@@ -13,7 +13,7 @@
 #include "shell/final_exit.h"
 #include "shell/main_window.h"
 #include "shell/option_commands.h"
-#include "shell/run_flags.h"
+#include "shell/shell_state.h"
 #include "shell/start_up.h"
 
 #include <algorithm>

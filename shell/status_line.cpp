@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 #include "shell/parking_hooks.h"
 #include "shell/traffic_hooks.h"
+#include "traffic/traffic_services.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -63,10 +64,22 @@ void MainWindow::setStatusLocked(std::string_view text, bool log)
     invalidate(statusField);
 }
 
+namespace {
+
+// Live aircraft in the simulator that are not parked at a stand.
+int32_t lf_countLiveMoving()
+{
+    return static_cast<int32_t>(std::count_if(g_liveAircraft.begin(), g_liveAircraft.end(), [](const LiveAircraft& a) {
+        return a.objectState == inSimulator && a.movementState != atStand;
+    }));
+}
+
+} // namespace
+
 void gf_refreshCounters()
 {
     const int32_t live = gf_countParkedLive(true);
-    const int32_t moving = gf_countLiveMoving();
+    const int32_t moving = lf_countLiveMoving();
     if (moving != mainWindow.liveMoving) {
         mainWindow.liveMoving = moving;
         mainWindow.invalidate(indicatorBand);

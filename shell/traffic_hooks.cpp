@@ -7,9 +7,4 @@ int32_t gf_countParkedLive(bool)
     return 0;
 }
 
-int32_t gf_countLiveMoving()
-{
-    return 0;
-}
-
 } // namespace apx

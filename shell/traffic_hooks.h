@@ -7,7 +7,5 @@ namespace apx {
 
 // Live aircraft parked at a stand in the simulator; with updateFit also the live average fit.
 int32_t gf_countParkedLive(bool updateFit);
-// Live aircraft in the simulator that are not parked at a stand.
-int32_t gf_countLiveMoving();
 
 } // namespace apx

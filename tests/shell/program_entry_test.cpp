@@ -2,7 +2,7 @@
 #include "platform/system/single_instance.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
-#include "shell/run_flags.h"
+#include "shell/shell_state.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <gmock/gmock.h>

@@ -6,7 +6,7 @@
 #include "core/status_sink.h"
 #include "platform/gui/controls.h"
 #include "shell/main_window.h"
-#include "shell/run_flags.h"
+#include "shell/shell_state.h"
 
 #include <cstdlib>
 #include <pugixml.hpp>

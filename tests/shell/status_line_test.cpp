@@ -1,6 +1,7 @@
 #include "core/status_sink.h"
 #include "shell/main_window.h"
 #include "shell/status_line.h"
+#include "traffic/traffic_services.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <gmock/gmock.h>
@@ -151,10 +152,22 @@ TEST_F(StatusLineTest, CountersRepaintTheirBandOnlyWhenTheyChange)
     gf_refreshCounters();
     EXPECT_TRUE(window.takeInvalidated().empty());
 
-    mainWindow.liveMoving = 3;
+    // Counted: in the simulator and not at a stand.
+    g_liveAircraft.resize(4);
+    g_liveAircraft[0].objectState = inSimulator;
+    g_liveAircraft[0].movementState = taxiing;
+    g_liveAircraft[1].objectState = inSimulator;
+    g_liveAircraft[1].movementState = atStand;
+    g_liveAircraft[2].objectState = createRequested;
+    g_liveAircraft[3].objectState = inSimulator;
     gf_refreshCounters();
     EXPECT_EQ(window.takeInvalidated(), (std::vector<gui::Rect>{indicatorBand}));
-    EXPECT_EQ(mainWindow.liveMoving, 0);
+    EXPECT_EQ(mainWindow.liveMoving, 2);
+    gf_refreshCounters();
+    EXPECT_TRUE(window.takeInvalidated().empty());
+    g_liveAircraft.clear();
+    gf_refreshCounters();
+    window.takeInvalidated();
 
     mainWindow.parkedStatic = 2;
     gf_refreshCounters();
