@@ -1,9 +1,11 @@
-// The program's own loop services: each call goes to the subsystem that owns it.
+// The program's own services of the run phase and the main loop: each call goes to the
+// subsystem that owns it.
 #include "airports/parking_services.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "core/status_sink.h"
 #include "shell/main_loop.h"
+#include "shell/run_phase.h"
 #include "shell/shell_state.h"
 #include "traffic/traffic_services.h"
 
@@ -16,7 +18,7 @@ namespace apx {
 
 namespace {
 
-class ProgramLoopServices final : public LoopServices {
+class ProgramServices final : public RunPhaseServices {
 public:
     void trafficTick() override { gf_trafficTick(); }
     void processSimNotices() override { gf_processSimNotices(); }
@@ -81,14 +83,58 @@ public:
     void flushLog() override { gf_flushLog(); }
     WeekTime weekTimeNow() override { return gf_weekTimeNow(); }
     std::string utcClockText() override { return gf_utcClockText(); }
+
+    void setTopmost(bool) override {}
+    void initSimConnectQueues(int32_t majorVersion) override { gf_initSimConnectQueues(majorVersion); }
+    void reserveTrafficContainers() override { gf_reserveTrafficContainers(); }
+    void createFlightPlanFolder() override { gf_createFlightPlanFolder(); }
+    void clearLinkLamps() override {}
+    void setFeedShown(bool) override {}
+    void setFeedStarted() override {}
+    void readParkAirports() override { gf_readParkAirports(); }
+    void enableRereadButton() override { rereadButton.enable(); }
+    std::optional<Airport> findAirport(const std::string& icao) override { return gf_findAirport(icao); }
+    void setDestination(const std::string&, LatLon) override {}
+    void disableRangeBox() override { LATERAL_RANGE.enable(false); }
+    void startSimLink() override
+    {
+        gf_joinSimLinkThread();
+        std::lock_guard lock(g_simLinkThreadMutex);
+        g_simLinkThread = std::jthread(SimClient);
+    }
+    bool requestUserOnGround() override { return gf_requestUserOnGround(); }
+    void countSimConnectError() override { gf_countSimConnectError(); }
+    UserAircraft requestUserPosition() override { return gf_requestUserPosition(); }
+    void requestUserTitleAndModel() override { gf_requestUserTitleAndModel(); }
+    void startRealTrafficServer(const std::string& port) override { gf_startRealTrafficServer(port); }
+    void connectRealTraffic() override { gf_connectRealTraffic(); }
+    void closeRealTrafficServer() override { gf_closeRealTrafficServer(); }
+    void startWeatherReader() override { std::thread(gf_weatherReaderThread, weatherPort).detach(); }
+    void startTrafficReader() override { std::thread(gf_trafficReaderThread, trafficPort).detach(); }
+    void logWarning(std::string_view text) override { gf_logWarning(text); }
+    void runMainLoop() override { mainLoop(*this, gf_steadyClock()); }
+
+private:
+    static constexpr uint16_t weatherPort = 49004;
+    static constexpr uint16_t trafficPort = 49005;
 };
+
+ProgramServices& programServices()
+{
+    static ProgramServices services;
+    return services;
+}
 
 } // namespace
 
 LoopServices& gf_programLoopServices()
 {
-    static ProgramLoopServices services;
-    return services;
+    return programServices();
+}
+
+RunPhaseServices& gf_programRunPhaseServices()
+{
+    return programServices();
 }
 
 } // namespace apx

@@ -3,6 +3,7 @@
 #pragma once
 #include "core/log.h"
 #include "shell/main_loop.h"
+#include "shell/run_phase.h"
 #include "traffic/traffic_services.h"
 
 #include <fmt/format.h>
@@ -21,7 +22,9 @@ struct JournalEntry {
     bool operator==(const JournalEntry&) const = default;
 };
 
-class LoopJournal : public LoopServices {
+// Base: LoopServices, or a services class that extends it.
+template <class Base>
+class LoopJournalOf : public Base {
 public:
     // The second that the next entries are recorded with.
     int64_t second = 0;
@@ -137,7 +140,7 @@ public:
     WeekTime weekTimeNow() override { return makeWeekTime(3, 20); }
     std::string utcClockText() override { return "12:00:00"; }
 
-private:
+protected:
     void record(std::string call)
     {
         const std::string name = call.substr(0, call.find('('));
@@ -145,5 +148,7 @@ private:
             entries.push_back({second, std::move(call)});
     }
 };
+
+using LoopJournal = LoopJournalOf<LoopServices>;
 
 } // namespace apx::test
