@@ -166,6 +166,15 @@ void readLoadedFile(pugi::xml_document& document, const ParameterRegistry& regis
     gf_saveXml(document, parametersFilePath);
 }
 
+// A banner's line breaks become log lines of their own, each with the log's line end.
+void logBanner(const std::string& banner)
+{
+    size_t start = 0;
+    for (size_t end; (end = banner.find('\n', start)) != std::string::npos; start = end + 1)
+        gf_logText(std::string_view(banner).substr(start, end - start));
+    gf_logText(std::string_view(banner).substr(start));
+}
+
 void setAndSaveCheckBox(CheckBoxParameter& box, bool on)
 {
     box.setAndSave(on);
@@ -318,7 +327,7 @@ bool ParameterBase::removeFromFile() const
 
 void gf_readParametersFile(const ParameterRegistry& registry)
 {
-    gf_logText(gf_starBanner(70, 0, true, false, "parameters"));
+    logBanner(gf_starBanner(70, 0, true, false, "parameters"));
     {
         std::lock_guard lock(parameterFileMutex());
         pugi::xml_document document;
@@ -334,7 +343,7 @@ void gf_readParametersFile(const ParameterRegistry& registry)
         p->showValue();
     for (StringEditParameter* p : registry.textEdits)
         p->showValue();
-    gf_logText(gf_starBanner(70, 10, false, true, ""));
+    logBanner(gf_starBanner(70, 10, false, true, ""));
 }
 
 void gf_updateParametersVersion()
