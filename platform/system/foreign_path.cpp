@@ -1,0 +1,126 @@
+#include "platform/system/foreign_path.h"
+
+#include "platform/system/windows_folders.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace apx::sys {
+
+namespace {
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsWithoutCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+std::vector<std::string> splitAtSlashes(std::string_view text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+fs::path joined(fs::path base, const std::vector<std::string>& parts, size_t from)
+{
+    for (size_t i = from; i < parts.size(); ++i)
+        base /= parts[i];
+    return base;
+}
+
+// The drive-letter path "X:<rest>" with the Windows folders put where this system keeps them.
+fs::path drivePath(char letter, std::string_view rest)
+{
+    const auto parts = splitAtSlashes(rest);
+    const auto partIs = [&](size_t i, std::string_view name) { return i < parts.size() && equalsWithoutCase(parts[i], name); };
+    const auto usable = [](const fs::path& folder) { return !folder.empty(); };
+    if (partIs(0, "ProgramData") && usable(programDataFolder()))
+        return joined(programDataFolder(), parts, 1);
+    if (partIs(0, "Users") && parts.size() >= 3) {
+        if (partIs(2, "AppData") && partIs(3, "Roaming") && usable(roamingAppDataFolder()))
+            return joined(roamingAppDataFolder(), parts, 4);
+        if (partIs(2, "Documents") && usable(documentsFolder()))
+            return joined(documentsFolder(), parts, 3);
+    }
+    return joined(drivesFolder() / std::string(1, asciiLower(letter)), parts, 0);
+}
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Windows ignores dots and blanks at the end of a name ("model." is the folder model).
+std::string windowsName(const std::string& part)
+{
+    if (part == "." || part == "..")
+        return part;
+    const auto last = part.find_last_not_of(". ");
+    return last == std::string::npos ? part : part.substr(0, last + 1);
+}
+
+// The first entry of the folder, in byte order, whose name equals the name without regard to case.
+std::string entryWithoutCase(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    std::string best;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (equalsWithoutCase(entry, name) && (best.empty() || entry < best))
+            best = std::move(entry);
+    }
+    return best;
+}
+
+} // namespace
+
+fs::path foreignPath(std::string_view text)
+{
+    std::string slashed(text);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    while (slashed.size() > 1 && slashed.back() == '/')
+        slashed.pop_back();
+    if (slashed.size() >= 2 && slashed[1] == ':' && isDriveLetter(slashed[0]))
+        return drivePath(slashed[0], std::string_view(slashed).substr(2));
+    return fs::path(slashed);
+}
+
+fs::path findWithoutCase(const fs::path& folder, const fs::path& relative)
+{
+    fs::path result = folder;
+    bool lost = false;
+    for (const auto& part : relative) {
+        const std::string written = part.string();
+        if (lost || written.empty() || written == "." || written == "..") {
+            result /= part;
+            continue;
+        }
+        const std::string name = windowsName(written);
+        std::error_code ec;
+        if (fs::exists(result / name, ec)) {
+            result /= name;
+            continue;
+        }
+        const std::string found = entryWithoutCase(result, name);
+        lost = found.empty();
+        result /= lost ? written : found;
+    }
+    return result;
+}
+
+fs::path findWithoutCase(const fs::path& path) { return findWithoutCase(path.root_path(), path.relative_path()); }
+
+} // namespace apx::sys

@@ -1,0 +1,24 @@
+// Paths that come from Windows: texts in the simulator's files and in the settings,
+// and names that Windows would find whatever their case.
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace apx::sys {
+
+// A Windows path text as a path of this system: every backslash becomes a slash,
+// "X:\dir" lies under drivesFolder()/x, and the user's and the machine's Windows
+// folders (X:\ProgramData, X:\Users\<name>\AppData\Roaming, X:\Users\<name>\Documents)
+// are the folders of windows_folders.h. A relative text stays relative.
+std::filesystem::path foreignPath(std::string_view text);
+
+// The existing file or folder that Windows would open for the path: each part is taken
+// as written when it exists, else the first entry of its folder (in name order) that
+// equals it without regard to ASCII case; trailing dots and blanks of a part are ignored,
+// as Windows ignores them. Parts that are not found stay as written, so the result then
+// does not exist. Only for what comes from outside: our own files keep their exact names.
+std::filesystem::path findWithoutCase(const std::filesystem::path& path);
+// The same for a relative path below a folder whose name is taken as it is.
+std::filesystem::path findWithoutCase(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
+} // namespace apx::sys
