@@ -1,0 +1,37 @@
+// Reading the keys of one [fltsim.N] section, shared by the aircraft.cfg reader and
+// the IVAO model-set variant, which differ in a few rules.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apx {
+
+enum class SectionKind { fltsim, ivao };
+
+// The values found; empty while a key has not been found.
+struct SectionKeys {
+    std::string title;
+    std::string airlineCodes; // atc_parking_codes, blanks around its commas removed (fltsim only)
+    std::string parkingTypes; // atc_parking_types, upper case
+    std::string registration; // the cleaned atc_id
+    std::string model;
+    std::string sim;
+    std::string texture;
+};
+
+// Trailing empty lines and "//" comment lines take no part in the section.
+void lf_dropTrailingLines(std::vector<std::string>& lines);
+
+// Reads the section's lines (header first) into keys. False when a key occurs twice,
+// which refuses the whole section; its line is then in incompleteSectionLines.
+bool lf_readSectionKeys(SectionKind kind, const std::vector<std::string>& lines, const std::filesystem::path& folder,
+                        SectionKeys& keys);
+
+// The first missing one of the model folder, texture folder and flight-model file that the
+// section names, as the file names it (tested in the kind's order, without regard to case).
+std::optional<std::filesystem::path> lf_firstMissingPart(SectionKind kind, const std::filesystem::path& folder,
+                                                         const SectionKeys& keys);
+
+} // namespace apx
