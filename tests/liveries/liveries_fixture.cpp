@@ -1,6 +1,6 @@
 #include "tests/liveries/liveries_fixture.h"
 
-#include "core/dbase_lookups.h"
+#include "core/dbase.h"
 #include "core/log.h"
 #include "liveries/code_fixes.h"
 #include "liveries/dont_use_titles.h"
@@ -68,8 +68,8 @@ void resetLiveryState()
 
 void useKnownCodes(const std::vector<std::string>& types, const std::vector<std::string>& airlines)
 {
-    stubKnownTypes = {types.begin(), types.end()};
-    stubKnownAirlines = {airlines.begin(), airlines.end()};
+    dbase.dbKnownTypes = {types.begin(), types.end()};
+    dbase.dbIcaoAirlines = {airlines.begin(), airlines.end()};
 }
 
 void LiveriesTest::SetUp()
