@@ -30,4 +30,9 @@ bool gf_rereadParkAirports(bool, std::string&)
     return false;
 }
 
+int32_t gf_countParkedStatics(bool)
+{
+    return 0;
+}
+
 } // namespace apx

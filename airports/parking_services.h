@@ -47,5 +47,8 @@ void gf_updateParkAirport(bool showProgress);
 void gf_renewStaticParking();
 // Re-reads my_park_airports.txt; true when it left a message to show.
 bool gf_rereadParkAirports(bool check, std::string& message);
+// Statically parked aircraft in the simulator; with updateFit (and WEEK off) also the static
+// average fit.
+int32_t gf_countParkedStatics(bool updateFit);
 
 } // namespace apx

@@ -3,16 +3,16 @@
 #include "airports/parking_services.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
-#include "core/status_sink.h"
+#include "shell/error_reporting.h"
+#include "shell/final_exit.h"
 #include "shell/main_loop.h"
+#include "shell/main_window.h"
 #include "shell/run_phase.h"
 #include "shell/shell_state.h"
+#include "shell/status_line.h"
 #include "traffic/traffic_services.h"
 
-#include <fmt/format.h>
-
-#include <exception>
-#include <stdexcept>
+#include <thread>
 
 namespace apx {
 
@@ -45,17 +45,24 @@ public:
         return gf_rereadParkAirports(check, message);
     }
 
-    void refreshCounters() override {}
-    void countStatusSecond() override {}
-    void clearStatusAndError() override {}
-    void showStatus(const std::string& text, bool log) override { gf_showStatusText(text, log); }
-    void showError(const std::string& text) override
+    void refreshCounters() override { gf_refreshCounters(); }
+    void countStatusSecond() override { mainWindow.stepStatusTimer(); }
+    void clearStatusAndError() override
     {
-        gf_logText(fmt::format("Error {}", text));
-        gf_showStatusText(text, false);
+        mainWindow.emptyErrorText();
+        mainWindow.clearStatus();
     }
-    bool readerShowsNoData() override { return false; }
-    void showMinutesToRenewal(int32_t) override {}
+    void showStatus(const std::string& text, bool log) override { mainWindow.showStatus(text, log); }
+    void showError(const std::string& text) override { mainWindow.showError(text); }
+    bool readerShowsNoData() override
+    {
+        return mainWindow.trafficIndicator == noNewData || mainWindow.weatherIndicator == noNewData;
+    }
+    void showMinutesToRenewal(int32_t minutes) override
+    {
+        mainWindow.minutesToRenewal = minutes;
+        mainWindow.invalidate(optionsPanel);
+    }
     void disableParkingControls() override { parkingBusy = true; }
     void enableRereadControls() override
     {
@@ -64,17 +71,8 @@ public:
     }
     void setAutoRange() override {}
 
-    void startSystemErrorExit() override { g_exiting = true; }
-    void reportException(std::string_view functionName) override
-    {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            showError(fmt::format("{}: {}", functionName, e.what()));
-        } catch (...) {
-            showError("Unknown exception");
-        }
-    }
+    void startSystemErrorExit() override { gf_startFinalExit(static_cast<int32_t>(ExitReason::SystemError), 0); }
+    void reportException(std::string_view functionName) override { lf_reportException(functionName); }
 
     void logUnmatchedAircraft() override {}
     void logLiveryMatchingSummary() override {}
@@ -84,13 +82,30 @@ public:
     WeekTime weekTimeNow() override { return gf_weekTimeNow(); }
     std::string utcClockText() override { return gf_utcClockText(); }
 
-    void setTopmost(bool) override {}
+    void setTopmost(bool topmost) override
+    {
+        if (gui::Window* window = mainWindow.hwnd)
+            window->setTopmost(topmost);
+    }
     void initSimConnectQueues(int32_t majorVersion) override { gf_initSimConnectQueues(majorVersion); }
     void reserveTrafficContainers() override { gf_reserveTrafficContainers(); }
     void createFlightPlanFolder() override { gf_createFlightPlanFolder(); }
-    void clearLinkLamps() override {}
-    void setFeedShown(bool) override {}
-    void setFeedStarted() override {}
+    void clearLinkLamps() override
+    {
+        mainWindow.feedShown = false;
+        mainWindow.simConnected = false;
+        mainWindow.invalidate(indicatorBand);
+    }
+    void setFeedShown(bool shown) override
+    {
+        mainWindow.feedShown = shown;
+        mainWindow.invalidate(indicatorBand);
+    }
+    void setFeedStarted() override
+    {
+        mainWindow.feedNotStarted = false;
+        mainWindow.invalidate(indicatorBand);
+    }
     void readParkAirports() override { gf_readParkAirports(); }
     void enableRereadButton() override { rereadButton.enable(); }
     std::optional<Airport> findAirport(const std::string& icao) override { return gf_findAirport(icao); }
@@ -115,6 +130,7 @@ public:
     void runMainLoop() override { mainLoop(*this, gf_steadyClock()); }
 
 private:
+    static constexpr int32_t noNewData = 2;
     static constexpr uint16_t weatherPort = 49004;
     static constexpr uint16_t trafficPort = 49005;
 };

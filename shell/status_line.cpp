@@ -1,9 +1,8 @@
 #include "shell/status_line.h"
 
+#include "airports/parking_services.h"
 #include "core/log.h"
 #include "shell/main_window.h"
-#include "shell/parking_hooks.h"
-#include "shell/traffic_hooks.h"
 #include "traffic/traffic_services.h"
 
 #include <algorithm>

@@ -120,4 +120,9 @@ bool gf_avoidCollisionUserAir(LiveAircraft&)
 void gf_avoidCollisionLiveParked() {}
 void gf_freeReservedStand() {}
 
+int32_t gf_countParkedLive(bool)
+{
+    return 0;
+}
+
 } // namespace apx

@@ -146,4 +146,7 @@ bool gf_avoidCollisionUserAir(LiveAircraft& aircraft);
 void gf_avoidCollisionLiveParked();
 void gf_freeReservedStand();
 
+// Live aircraft parked at a stand in the simulator; with updateFit also the live average fit.
+int32_t gf_countParkedLive(bool updateFit);
+
 } // namespace apx
