@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <malloc.h>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -126,29 +128,38 @@ FullSizeDatabase& fullSize()
     return database;
 }
 
+// Called paused: every iteration starts from memory given back to the system,
+// as the one load at a program's start does, so that touching fresh pages
+// counts in both figures alike.
+void startCold(benchmark::State& state)
+{
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void BM_PugixmlBareParse(benchmark::State& state)
 {
     const fs::path& source = fullSize().source;
     for (auto _ : state) {
-        pugi::xml_document document;
-        benchmark::DoNotOptimize(document.load_file(source.c_str()));
+        state.PauseTiming();
+        auto document = std::make_unique<pugi::xml_document>();
+        startCold(state);
+        benchmark::DoNotOptimize(document->load_file(source.c_str()));
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(source)) / 1e6;
 }
 
-// Each load fills fresh tables in memory not used before, as the one load at
-// a program's start does: the tables of earlier iterations are kept until the end.
 void BM_DbaseLoad(benchmark::State& state)
 {
     FullSizeDatabase& database = fullSize();
-    std::vector<apx::Dbase> loaded;
-    loaded.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         state.PauseTiming();
-        loaded.push_back(std::move(apx::dbase));
         apx::dbase = apx::Dbase{};
         fs::copy_file(database.source, database.target, fs::copy_options::overwrite_existing);
-        state.ResumeTiming();
+        startCold(state);
         benchmark::DoNotOptimize(apx::gf_readDbaseFile(database.target));
     }
     state.counters["registrations"] = static_cast<double>(apx::dbase.dbRegistrations.size());
@@ -158,6 +169,6 @@ void BM_DbaseLoad(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_MAIN();

@@ -2,15 +2,18 @@
 #include "core/dbase.h"
 
 #include "core/dbase_lookups.h"
-#include "core/xml_helpers.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/scramble.h"
 #include "core/text_helpers.h"
+#include "core/xml_helpers.h"
+#include "platform/system/hardware.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fmt/format.h>
 #include <pugixml.hpp>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -138,10 +141,12 @@ bool storedAsTrue(const char* text)
     return *text == '1' || *text == 't' || *text == 'T' || *text == 'y' || *text == 'Y';
 }
 
+using RegistrationRecord = std::pair<std::string, DbaseRegistration>;
+
 // One pass over the attributes: the table is large and read on every start.
-std::pair<std::string, DbaseRegistration> lf_decryptRegistration(const pugi::xml_node& db)
+RegistrationRecord lf_decryptRegistration(const pugi::xml_node& db)
 {
-    std::pair<std::string, DbaseRegistration> record;
+    RegistrationRecord record;
     auto& [registration, entry] = record;
     for (pugi::xml_attribute attribute = db.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
@@ -162,20 +167,88 @@ std::pair<std::string, DbaseRegistration> lf_decryptRegistration(const pugi::xml
     return record;
 }
 
+// An unscrambled airline code is logged while it is read; such records are
+// left to the thread that keeps the log in file order.
+bool logsWhenRead(const pugi::xml_node& db)
+{
+    return std::strlen(db.attribute("airl").value()) == 3 || std::strlen(db.attribute("opr").value()) == 3;
+}
+
+// A run of registrations unscrambled on a helper thread. It stops before the
+// first record that would log or raise; the reading thread goes on from there,
+// so warnings, errors and what is filled before an error are those of reading
+// every record in file order.
+struct RegistrationRun {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t stoppedAt = 0;
+    std::vector<RegistrationRecord> records;
+
+    void decrypt(const std::vector<pugi::xml_node>& nodes)
+    {
+        records.reserve(end - begin);
+        for (stoppedAt = begin; stoppedAt < end; ++stoppedAt) {
+            if (logsWhenRead(nodes[stoppedAt]))
+                return;
+            try {
+                records.push_back(lf_decryptRegistration(nodes[stoppedAt]));
+            } catch (const std::exception&) {
+                return;
+            }
+        }
+    }
+};
+
+// Runs of the table for the helpers; one run, read by the caller alone, when the
+// table is small.
+std::vector<RegistrationRun> lf_registrationRuns(size_t count)
+{
+    constexpr size_t smallestRun = 16384;
+    const size_t runCount =
+        std::clamp<size_t>(count / smallestRun, 1, static_cast<size_t>(std::min(sys::hardwareConcurrency(), 8)));
+    std::vector<RegistrationRun> runs(runCount);
+    for (size_t i = 0; i < runCount; ++i) {
+        runs[i].begin = runs[i].stoppedAt = count * i / runCount;
+        runs[i].end = count * (i + 1) / runCount;
+    }
+    return runs;
+}
+
+void lf_addRegistration(RegistrationRecord&& record)
+{
+    const auto [place, added] = dbase.dbRegistrations.try_emplace(std::move(record.first), std::move(record.second));
+    if (!added)
+        gf_logWarning(fmt::format("regcode {} already exists", place->first));
+}
+
 void lf_readRegistrations(const pugi::xml_document& document)
 {
-    auto& registrations = dbase.dbRegistrations;
-    registrations.clear();
+    dbase.dbRegistrations.clear();
+    std::vector<pugi::xml_node> nodes;
     const pugi::xml_node section = document.child("dbase");
-    size_t count = 0;
     for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
-        ++count;
-    registrations.reserve(count);
-    for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db")) {
-        auto [registration, entry] = lf_decryptRegistration(db);
-        const auto [place, added] = registrations.try_emplace(std::move(registration), std::move(entry));
-        if (!added)
-            gf_logWarning(fmt::format("regcode {} already exists", place->first));
+        nodes.push_back(db);
+    dbase.dbRegistrations.reserve(nodes.size());
+
+    std::vector<RegistrationRun> runs = lf_registrationRuns(nodes.size());
+    // One helper per run; each run is added once its helper has ended, while
+    // the later runs are still being unscrambled. Declared last, so that the
+    // helpers are joined before runs and nodes go, also on an exception.
+    std::vector<std::jthread> helpers(runs.size());
+    for (size_t i = 0; runs.size() > 1 && i < runs.size(); ++i) {
+        try {
+            helpers[i] = std::jthread([&run = runs[i], &nodes] { run.decrypt(nodes); });
+        } catch (const std::system_error&) {
+            // no thread: the run is read below
+        }
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (helpers[i].joinable())
+            helpers[i].join();
+        for (RegistrationRecord& record : runs[i].records)
+            lf_addRegistration(std::move(record));
+        for (size_t n = runs[i].stoppedAt; n < runs[i].end; ++n)
+            lf_addRegistration(lf_decryptRegistration(nodes[n]));
     }
 }
 

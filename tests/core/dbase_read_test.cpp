@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/format.h>
+#include <map>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -243,5 +245,76 @@ TEST_F(DbaseRead, StoredAirlineCodesOfOtherLengths)
     EXPECT_EQ(messageOf<std::runtime_error>(
                   [&] { read(requiredSections, "<dbase><db reg=\"" + stored + "\" opr=\"ABCDE\" /></dbase>"); }),
               "decrypt airl \"ABCDE\" error");
+    EXPECT_TRUE(fs::exists(temp2));
+}
+
+namespace {
+
+// A readable registration table of count entries D-0000.. with the airline DLH,
+// where changes replaces the text of single entries by their index.
+std::string registrationTable(int count, const std::map<int, std::string>& changes)
+{
+    std::string table = "<dbase>\n";
+    for (int i = 0; i < count; ++i) {
+        const auto change = changes.find(i);
+        table += change != changes.end() ? change->second
+                                         : fmt::format("<db reg=\"D-{:05}\" airl=\"DLH\" type=\"A320\" />\n", i);
+    }
+    return table + "</dbase>\n";
+}
+
+} // namespace
+
+// Large tables are unscrambled in runs on several threads; what is read must
+// still be what reading every entry in file order gives.
+TEST_F(DbaseRead, LargeTablesReadAsInFileOrder)
+{
+    constexpr int count = 40000;
+    const std::string unscrambledAirline = fmt::format("<db reg=\"{}\" airl=\"BAW\" />\n", gf_encryptRegcode("G-UNSC"));
+    const std::string readable = requiredSections + registrationTable(count, {
+        {10, "<db reg=\"D-00003\" airl=\"BAW\" />\n"},   // a repeat inside the first run
+        {30000, "<db reg=\"D-00005\" airl=\"BAW\" />\n"}, // a repeat of an entry of the first run
+        {39999, "<db reg=\"D-LAST\" airl=\"DLH\" type=\"B744\" opr=\"CLH\" cargo=\"1\" />\n"},
+    });
+    // The unscrambled airline is stored as it stands, between two runs' repeats.
+    const std::string stored = storedDatabase(readable);
+    const std::string marker = fmt::format("reg=\"{}\"", gf_encryptRegcode("D-25000"));
+    const size_t at = stored.rfind("<db ", stored.find(marker));
+    const size_t end = stored.find('\n', at) + 1;
+    writeFile(temp2, stored.substr(0, at) + unscrambledAirline + stored.substr(end));
+    ASSERT_TRUE(gf_readDbaseFile(temp2));
+
+    EXPECT_EQ(dbase.dbRegistrations.size(), static_cast<size_t>(count - 2));
+    EXPECT_EQ(dbase.dbRegistrations.at("D-00003").airline, "DLH");
+    EXPECT_EQ(dbase.dbRegistrations.at("D-00005").airline, "DLH");
+    EXPECT_EQ(dbase.dbRegistrations.at("G-UNSC").airline, "BAW");
+    EXPECT_FALSE(dbase.dbRegistrations.contains("D-25000"));
+    const DbaseRegistration& last = dbase.dbRegistrations.at("D-LAST");
+    EXPECT_EQ(last.type, "B744");
+    EXPECT_EQ(last.operatorCode, "CLH");
+    EXPECT_TRUE(last.cargo);
+
+    const std::string text = log();
+    const size_t first = text.find("===> regcode D-00003 already exists\r\n");
+    const size_t second = text.find("===> Unencrypted airline BAW in decrypt airl?\r\n");
+    const size_t third = text.find("===> regcode D-00005 already exists\r\n");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(third, std::string::npos);
+    EXPECT_NE(text.find("39998 dbase records read"), std::string::npos);
+}
+
+TEST_F(DbaseRead, AnErrorInALargeTableKeepsWhatWasReadBeforeIt)
+{
+    constexpr int count = 40000;
+    const std::string stored = storedDatabase(requiredSections + registrationTable(count, {}));
+    // A stored airline of five characters at entry 35000.
+    const std::string marker = fmt::format("reg=\"{}\"", gf_encryptRegcode("D-35000"));
+    const size_t at = stored.find(marker);
+    writeFile(temp2, stored.substr(0, at) + marker + " opr=\"ABCDE\"" + stored.substr(at + marker.size()));
+    EXPECT_EQ(messageOf<std::runtime_error>([] { gf_readDbaseFile(temp2); }), "decrypt airl \"ABCDE\" error");
+    EXPECT_EQ(dbase.dbRegistrations.size(), 35000u);
+    EXPECT_TRUE(dbase.dbRegistrations.contains("D-34999"));
     EXPECT_TRUE(fs::exists(temp2));
 }
