@@ -7,7 +7,7 @@ namespace apx::gui {
 
 WindowBackEnd makeWindow()
 {
-    if (displayAvailable())
+    if (openDisplay())
         return {std::make_unique<FltkWindow>(), false};
     return {std::make_unique<HeadlessWindow>(), true};
 }

@@ -341,12 +341,14 @@ void FltkWindow::onDrainBeat(void* data)
     Fl::repeat_timeout(drainBeatSeconds, onDrainBeat, data);
 }
 
-bool displayAvailable()
+bool openDisplay()
 {
+    if (fl_display)
+        return true;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    XCloseDisplay(display);
+    fl_open_display(display);
     return true;
 }
 

@@ -48,7 +48,9 @@ private:
     int quitCode_ = 0;
 };
 
-// True when an X display can be opened; FLTK itself would end the process when it cannot.
-bool displayAvailable();
+// Opens the X display for FLTK; false when there is none. (FLTK itself would end the process
+// when it cannot open one.) The connection stays open, so that a server without other clients
+// does not reset between a test and the real use.
+bool openDisplay();
 
 } // namespace apx::gui
