@@ -54,7 +54,7 @@ TEST_F(DbaseDownload, ReadsTheServersDatabaseAndLeavesNoFileBehind)
     const std::string sample = readFile(fs::path(APX_SOURCE_DIR) / "sample/dbase/dbase.xml");
     apx::test::writeZip(served(), {{"dbase/", ""}, {"dbase/dbase.xml", apx::test::storedDatabase(sample)}});
     ASSERT_TRUE(gf_readDbase());
-    EXPECT_EQ(dbase.dbRegistrations.size(), 100u);
+    EXPECT_EQ(dbase.dbRegistrations.size(), 120u);
     EXPECT_EQ(gf_typeOfRegistration("GEUPA"), "A319");
     EXPECT_FALSE(fs::exists("input/temp2.xml"));
     EXPECT_FALSE(fs::exists("dbase.zip"));

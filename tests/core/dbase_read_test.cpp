@@ -74,11 +74,11 @@ TEST_F(DbaseRead, SampleDatabaseLoads)
 {
     ASSERT_TRUE(read(readFile(fs::path(APX_SOURCE_DIR) / "sample/dbase/dbase.xml")));
     EXPECT_FALSE(fs::exists(temp2));
-    EXPECT_NE(log().find("100 dbase records read\r\n"), std::string::npos);
+    EXPECT_NE(log().find("120 dbase records read\r\n"), std::string::npos);
 
     EXPECT_GE(dbase.dbKnownTypes.size(), 40u);
     EXPECT_GE(dbase.dbIcaoAirlines.size(), 30u);
-    EXPECT_EQ(dbase.dbRegistrations.size(), 100u);
+    EXPECT_EQ(dbase.dbRegistrations.size(), 120u);
     for (const auto* table : {&dbase.dbHighPerformanceTypes, &dbase.dbHeavyTypes, &dbase.dbLargeTypes,
                               &dbase.dbBuzjetTypes, &dbase.dbRotorcraftTypes, &dbase.dbCargoTypes,
                               &dbase.dbCargoOperators, &dbase.dbSimAddonAirports})
@@ -106,9 +106,19 @@ TEST_F(DbaseRead, SampleDatabaseLoads)
     EXPECT_TRUE(found->cargo);
     EXPECT_EQ(found->type, "MD11");
 
+    // The sample traffic around EGLL, as its recording spells the registrations.
+    const std::vector<std::pair<std::string, std::string>> recorded{
+        {"GSTBA", "B77W"}, {"GXLEA", "A388"},  {"N717AN", "B77W"}, {"DAIDA", "A321"}, {"GEUUA", "A320"},
+        {"PHEZA", "E190"}, {"N2331U", "B77W"}, {"FGRHA", "A319"},  {"GEUXC", "A321"}, {"GKALB", "B350"},
+        {"GNWEM", "EC35"}, {"N801DZ", "B739"}, {"GEUPA", "A319"},  {"DAIZA", "A320"}, {"PHBXA", "B738"},
+        {"GCIVB", "B744"}, {"N718AN", "B77W"}, {"GEUUB", "A320"},  {"EIDPA", "B738"}, {"GEZWA", "A320"},
+        {"GCIVC", "B744"}, {"DACNA", "CRJ9"},  {"FHOPA", "AT76"},  {"GECOA", "DH8D"}, {"GBSCZ", "C172"}};
+    for (const auto& [registration, type] : recorded)
+        EXPECT_EQ(gf_typeOfRegistration(registration), type) << registration;
+
     ASSERT_FALSE(dbase.dbThirdPartyAirports.empty());
     EXPECT_EQ(dbase.dbThirdPartyAirports[0].publisher, "Northwind Sceneries");
-    EXPECT_EQ(dbase.dbThirdPartyAirports[0].airports[0], "KSEA152");
+    EXPECT_EQ(dbase.dbThirdPartyAirports[0].airports[0], "EGLL20"); // the sample airport
     ASSERT_FALSE(dbase.dbPublisherGroups.empty());
     EXPECT_EQ(dbase.dbPublisherGroups[0][0], "Cobalt Works"); // groups follow the sorted names texts
 }
