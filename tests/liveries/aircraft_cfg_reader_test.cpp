@@ -1,10 +1,12 @@
 #include "liveries/aircraft_cfg_reader.h"
 
+#include "core/task_limiter.h"
 #include "liveries/code_fixes.h"
 #include "liveries/scan_reports.h"
 #include "tests/liveries/liveries_fixture.h"
 
 #include <gmock/gmock.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace apx;
@@ -210,4 +212,57 @@ TEST_F(AircraftCfgReader, FileSystemFailureInASectionIsLoggedAndPassedOn)
     EXPECT_THAT(log[0], HasSubstr("exception in lf_procesFltSimSection: "));
     EXPECT_THAT(log[0], HasSubstr(", file: " + path()));
     EXPECT_THAT(log[1], HasSubstr("exception in lf_searchLiveriesinFile " + path() + ": "));
+}
+
+TEST_F(AircraftCfgReader, RecordsOfAFileStayInLiveryOrderWhenAFixRenamesACode)
+{
+    govFixCodes = {"GAF"};
+    auto lines = typicalFile;
+    lines[6] = "atc_parking_codes=GAF,KLM"; // GAF becomes PVT, which sorts after KLM
+    EXPECT_EQ(describe(readFile(lines)),
+              (std::vector<std::string>{"AAL|B738|AI B738 American \xc3\x84||4|cargo", "KLM|B738|AI B738 KLM|PH-BXA|4|pax",
+                                        "PVT|B738|AI B738 KLM|PH-BXA|4|pax"}));
+}
+
+TEST_F(AircraftCfgReader, EveryWayOutGivesTheTaskSlotBackOnce)
+{
+    writeCfgFile(cfgPath, typicalFile);
+    auto failing = typicalFile;
+    failing[4] = "texture=" + std::string(300, 'x');
+    const fs::path failingPath = folder / "sim.cfg";
+    writeCfgFile(failingPath, failing);
+
+    taskLimiter.count = 10;
+    EXPECT_EQ(lf_searchLiveriesinFile(1, cfgPath).size(), 2u);
+    EXPECT_THAT(lf_searchLiveriesinFile(1, folder / "missing.cfg"), IsEmpty());
+    EXPECT_THROW(lf_searchLiveriesinFile(1, failingPath), fs::filesystem_error);
+    EXPECT_EQ(taskLimiter.count, 7);
+}
+
+TEST_F(AircraftCfgReader, ParallelReadersGiveATitleToOneFileOnly)
+{
+    constexpr int files = 16;
+    for (int i = 0; i < files; ++i) {
+        const fs::path aircraft = folder / ("cfg" + std::to_string(i));
+        makeEntries(aircraft, {"model/", "texture.KLM/", "B738.air"});
+        writeCfgFile(aircraft / "aircraft.cfg",
+                     {"[fltsim.0]", "title=Shared Title", "sim=B738", "texture=KLM", "atc_parking_codes=KLM,AAL",
+                      "[fltsim.1]", "title=Own Title " + std::to_string(i), "sim=B738", "texture=KLM",
+                      "atc_parking_codes=KLM", "[General]", "atc_model=B738"});
+    }
+    std::vector<std::list<LiveryData>> results(files);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < files; ++i)
+        threads.emplace_back([&, i] {
+            results[i] = lf_searchLiveriesinFile(1, folder / ("cfg" + std::to_string(i) + "/aircraft.cfg"));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    size_t shared = 0, own = 0;
+    for (const auto& result : results)
+        for (const auto& livery : result)
+            (livery.title == "Shared Title" ? shared : own) += 1;
+    EXPECT_EQ(shared, 2u); // both codes of the one section that claimed it
+    EXPECT_EQ(own, static_cast<size_t>(files));
+    EXPECT_EQ(incompleteSectionLines.lines.size(), 2u * (files - 1));
 }

@@ -2,6 +2,9 @@
 // regular expressions; std::regex serves as the reference on short lines only.
 #include "liveries/cfg_line_matchers.h"
 
+// libstdc++'s regex trips a false maybe-uninitialized warning in sanitizer builds.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
