@@ -29,4 +29,6 @@ void lf_reportException(std::string_view name) noexcept
     }
 }
 
+void gf_setAutoRange() {}
+
 } // namespace apx

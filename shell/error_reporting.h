@@ -8,4 +8,7 @@ namespace apx {
 // for a standard exception, ends the run with SYSTEM ERROR. Never throws.
 void lf_reportException(std::string_view name) noexcept;
 
+// Sets the injection range from the user aircraft's state and the park airport.
+void gf_setAutoRange();
+
 } // namespace apx

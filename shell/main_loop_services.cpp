@@ -3,10 +3,13 @@
 #include "airports/parking_services.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "liveries/matching_outcomes.h"
 #include "shell/error_reporting.h"
 #include "shell/final_exit.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/option_commands.h"
+#include "shell/option_edit_boxes.h"
 #include "shell/run_phase.h"
 #include "shell/shell_state.h"
 #include "shell/status_line.h"
@@ -63,19 +66,19 @@ public:
         mainWindow.minutesToRenewal = minutes;
         mainWindow.invalidate(optionsPanel);
     }
-    void disableParkingControls() override { parkingBusy = true; }
+    void disableParkingControls() override { gf_disableParkingControls(); }
     void enableRereadControls() override
     {
         rereadButton.enable();
         DESTINATION.enable();
     }
-    void setAutoRange() override {}
+    void setAutoRange() override { gf_setAutoRange(); }
 
     void startSystemErrorExit() override { gf_startFinalExit(static_cast<int32_t>(ExitReason::SystemError), 0); }
     void reportException(std::string_view functionName) override { lf_reportException(functionName); }
 
-    void logUnmatchedAircraft() override {}
-    void logLiveryMatchingSummary() override {}
+    void logUnmatchedAircraft() override { gf_logUnmatchedAircraft(); }
+    void logLiveryMatchingSummary() override { gf_logLiveryMatchingSummary(); }
 
     void logText(std::string_view text) override { gf_logText(text); }
     void flushLog() override { gf_flushLog(); }
@@ -109,7 +112,7 @@ public:
     void readParkAirports() override { gf_readParkAirports(); }
     void enableRereadButton() override { rereadButton.enable(); }
     std::optional<Airport> findAirport(const std::string& icao) override { return gf_findAirport(icao); }
-    void setDestination(const std::string&, LatLon) override {}
+    void setDestination(const std::string& icao, LatLon position) override { gf_setDestination(icao, position); }
     void disableRangeBox() override { LATERAL_RANGE.enable(false); }
     void startSimLink() override
     {

@@ -1,6 +1,7 @@
 #include "shell/option_commands.h"
 
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
 
 namespace apx {
 
@@ -9,6 +10,11 @@ namespace apx {
 void lf_onCommand(gui::Window& window, uint64_t)
 {
     window.invalidate(optionsPanel);
+}
+
+void gf_disableParkingControls()
+{
+    parkingBusy = true;
 }
 
 } // namespace apx

@@ -6,5 +6,6 @@ namespace apx {
 void lf_intEditProc(IntEditParameter&) {}
 void lf_stringEditProc(StringEditParameter&) {}
 void lf_maxFitEditProc(FloatEditParameter&) {}
+void gf_setDestination(const std::string&, LatLon) {}
 
 } // namespace apx
