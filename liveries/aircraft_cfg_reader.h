@@ -1,5 +1,5 @@
 // Reading one aircraft.cfg or sim.cfg file into livery records: its [fltsim.N]
-// numbering, its model code, and its sections. Parts of it serve the IVAO variant too.
+// numbering, its model code, and its sections; the IVAO variant shares much of it.
 #pragma once
 #include "liveries/livery_data.h"
 #include "liveries/section_keys.h"
