@@ -131,14 +131,27 @@ bool takeLine(SectionKind kind, const std::string& line, const fs::path& folder,
     return true;
 }
 
+// The kind of what the section names, found as Windows would find it. A failure other
+// than "not found" (access denied, a name too long) raises filesystem_error.
+fs::file_type typeOfNamed(const fs::path& folder, const std::string& name)
+{
+    if (name.find('\\') == std::string::npos) {
+        std::error_code ec;
+        const auto status = fs::status(folder / name, ec);
+        if (!ec)
+            return status.type();
+    }
+    return fs::status(sys::findWithoutCase(folder, sys::foreignPath(name))).type();
+}
+
 bool isDirectory(const fs::path& folder, const std::string& name)
 {
-    return fs::is_directory(sys::findWithoutCase(folder, sys::foreignPath(name)));
+    return typeOfNamed(folder, name) == fs::file_type::directory;
 }
 
 bool isRegularFile(const fs::path& folder, const std::string& name)
 {
-    return fs::is_regular_file(sys::findWithoutCase(folder, sys::foreignPath(name)));
+    return typeOfNamed(folder, name) == fs::file_type::regular;
 }
 
 } // namespace
