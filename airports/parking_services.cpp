@@ -35,4 +35,21 @@ int32_t gf_countParkedStatics(bool)
     return 0;
 }
 
+ParkAirportDisplay gf_parkAirportDisplay()
+{
+    return {parkAirport.airport.icao, parkAirport.airport.displayName(), parkAirport.reservedStand,
+            parkAirport.trafficWeek};
+}
+
+std::atomic<int32_t> offlineLearningCount{0};
+
+std::string gf_offlineLearningFolderText()
+{
+    return "TBLO";
+}
+
+std::atomic<bool> parkChangesPending{false};
+
+void gf_putParkAirportFirst(const std::string&, LatLon) {}
+
 } // namespace apx

@@ -3,6 +3,8 @@
 // bodies here are the smallest that keep the program consistent until the parking code fills
 // them.
 #pragma once
+#include "core/geometry.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -50,5 +52,27 @@ bool gf_rereadParkAirports(bool check, std::string& message);
 // Statically parked aircraft in the simulator; with updateFit (and WEEK off) also the static
 // average fit.
 int32_t gf_countParkedStatics(bool updateFit);
+
+// What the main window shows of the park airport: a copy, so that the window thread never reads
+// the worker's record while it changes.
+struct ParkAirportDisplay {
+    std::string icao; // empty while no park airport is set
+    std::string displayName;
+    std::string reservedStand;
+    int32_t trafficWeek = 0;
+};
+ParkAirportDisplay gf_parkAirportDisplay();
+
+// The add-on airports that the last scan put into the offline-learning folder, and the path
+// text of that folder.
+extern std::atomic<int32_t> offlineLearningCount;
+std::string gf_offlineLearningFolderText();
+
+// A per-airport setting changed while the park airport is loaded: its learned file notes it
+// when the park airport is left.
+extern std::atomic<bool> parkChangesPending;
+// Moves the code's entry of the park-airport list to the front (or inserts a new one there)
+// and saves the list. Worker thread.
+void gf_putParkAirportFirst(const std::string& icao, LatLon position);
 
 } // namespace apx

@@ -124,8 +124,14 @@ public:
     // The install-path box, the renewal of static parking and a restart empty the error text.
     void emptyErrorText();
 
-    // Window painting (window thread).
+    // Window painting (window thread): the bands, lines and texts, in this order.
     void paint(gui::Canvas& canvas);
+    void paintIndicators();
+    void paintOptionLabels();
+    void paintParkingPanel();
+    // Draws the text with its top-left point at (x, y) on paintDc; a text that is not valid
+    // UTF-8 is logged and not drawn.
+    void drawText(int32_t x, int32_t y, std::string_view text, gui::Rgb colour);
 
     // The end of the position save: an axis now on its bound gets back its earlier value.
     void keepWindowPosition(int32_t earlierX, int32_t earlierY);

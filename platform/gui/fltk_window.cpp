@@ -151,6 +151,21 @@ public:
         });
     }
 
+    // A disabled box keeps the panel's blue behind its text, which turns grey.
+    void draw() override
+    {
+        if (active()) {
+            Fl_Input::draw();
+            return;
+        }
+        const Fl_Color text = textcolor();
+        set_active();
+        textcolor(fl_rgb_color(160, 160, 160));
+        Fl_Input::draw();
+        textcolor(text);
+        clear_active();
+    }
+
     int handle(int event) override
     {
         if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
@@ -339,6 +354,12 @@ void FltkWindow::onDrainBeat(void* data)
 {
     onAwake(data);
     Fl::repeat_timeout(drainBeatSeconds, onDrainBeat, data);
+}
+
+int32_t paintTextWidth(std::string_view utf8)
+{
+    fl_font(textFont, paintTextSize);
+    return static_cast<int32_t>(fl_width(utf8.data(), static_cast<int>(utf8.size())));
 }
 
 bool openDisplay()

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 class Fl_Widget;
 
@@ -47,6 +48,9 @@ private:
     bool running_ = false;
     int quitCode_ = 0;
 };
+
+// The width in pixels of a text as the window paints it; on the window thread of an FltkWindow.
+int32_t paintTextWidth(std::string_view utf8);
 
 // Opens the X display for FLTK; false when there is none. (FLTK itself would end the process
 // when it cannot open one.) The connection stays open, so that a server without other clients
