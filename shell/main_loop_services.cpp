@@ -114,12 +114,7 @@ public:
     std::optional<Airport> findAirport(const std::string& icao) override { return gf_findAirport(icao); }
     void setDestination(const std::string& icao, LatLon position) override { gf_setDestination(icao, position); }
     void disableRangeBox() override { LATERAL_RANGE.enable(false); }
-    void startSimLink() override
-    {
-        gf_joinSimLinkThread();
-        std::lock_guard lock(g_simLinkThreadMutex);
-        g_simLinkThread = std::jthread(SimClient);
-    }
+    void startSimLink() override { gf_startSimLinkThread(SimClient); }
     bool requestUserOnGround() override { return gf_requestUserOnGround(); }
     void countSimConnectError() override { gf_countSimConnectError(); }
     UserAircraft requestUserPosition() override { return gf_requestUserPosition(); }
@@ -130,7 +125,7 @@ public:
     void startWeatherReader() override { std::thread(gf_weatherReaderThread, weatherPort).detach(); }
     void startTrafficReader() override { std::thread(gf_trafficReaderThread, trafficPort).detach(); }
     void logWarning(std::string_view text) override { gf_logWarning(text); }
-    void runMainLoop() override { mainLoop(*this, gf_steadyClock()); }
+    void runMainLoop() override { mainLoop(); }
 
 private:
     static constexpr int32_t noNewData = 2;

@@ -91,6 +91,13 @@ void lf_startFeedAndLoop(RunPhaseServices& services, LoopClock& clock)
 
 } // namespace
 
+void gf_startSimLinkThread(std::function<void(std::stop_token)> body)
+{
+    gf_joinSimLinkThread();
+    std::lock_guard lock(g_simLinkThreadMutex);
+    g_simLinkThread = std::jthread(std::move(body));
+}
+
 void gf_requestSimLinkStop()
 {
     std::lock_guard lock(g_simLinkThreadMutex);
@@ -104,8 +111,10 @@ void gf_joinSimLinkThread()
         std::lock_guard lock(g_simLinkThreadMutex);
         link = std::move(g_simLinkThread);
     }
-    if (link.joinable())
+    if (link.joinable()) {
+        link.request_stop();
         link.join();
+    }
 }
 
 bool lf_nearZeroZero(double latitude, double longitude)

@@ -7,6 +7,7 @@
 #include "shell/main_loop.h"
 #include "traffic/traffic_services.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,7 +53,10 @@ RunPhaseServices& gf_programRunPhaseServices();
 // it from its own thread).
 extern std::jthread g_simLinkThread;
 extern std::mutex g_simLinkThreadMutex;
+// Starts the link's body on a new thread; an earlier link is stopped and joined first.
+void gf_startSimLinkThread(std::function<void(std::stop_token)> body);
 void gf_requestSimLinkStop();
+// Asks the link to stop and waits until it has ended.
 void gf_joinSimLinkThread();
 
 // The simulator reports a position near 0/0 while no flight is loaded.

@@ -84,9 +84,7 @@ public:
     void startSimLink() override
     {
         RunJournal::startSimLink();
-        gf_joinSimLinkThread();
-        std::lock_guard lock(g_simLinkThreadMutex);
-        g_simLinkThread = std::jthread(simulatorLink, pause);
+        gf_startSimLinkThread([withPause = pause](std::stop_token stop) { simulatorLink(stop, withPause); });
     }
     void startTrafficReader() override
     {
@@ -129,19 +127,22 @@ protected:
         gf_joinSimLinkThread();
     }
 
-    // Runs the run phase on a worker thread and asks for the exit after `runFor`.
-    void runWorker(std::chrono::milliseconds runFor)
+    // Runs the run phase on a worker thread and asks for the exit after `runFor`; the exit
+    // stops the simulator link unless told otherwise.
+    void runWorker(std::chrono::milliseconds runFor, bool stopLink = true)
     {
         std::jthread window(windowThread);
         std::jthread worker([this] { lf_runPhase(journal, clock); });
         std::this_thread::sleep_for(runFor);
         exitRequestedAt = std::chrono::steady_clock::now();
         g_exiting = true;
-        gf_requestSimLinkStop();
+        if (stopLink)
+            gf_requestSimLinkStop();
         worker.join();
         workerEndedAt = std::chrono::steady_clock::now();
         journal.reader = {};
-        gf_joinSimLinkThread();
+        if (stopLink)
+            gf_joinSimLinkThread();
     }
 
     ThreadedJournal journal;
@@ -168,9 +169,10 @@ TEST_F(RunPhaseThreaded, FlightPauseInTheMiddleOfTheRun)
     EXPECT_GT(journal.count("processSimNotices"), 0u);
 }
 
-TEST_F(RunPhaseThreaded, SecondRunPhaseJoinsTheFirstLink)
+TEST_F(RunPhaseThreaded, SecondRunPhaseStopsAndJoinsTheFirstLink)
 {
-    runWorker(100ms);
+    runWorker(100ms, false);
+    EXPECT_EQ(g_activeThreads.load(), 1);
     g_exiting = false;
     runWorker(100ms);
     EXPECT_EQ(journal.count("startSimLink"), 2u);
