@@ -18,12 +18,15 @@ bool lf_sameText(std::string_view a, std::string_view b)
 using Getter = double (*)(const SimAircraft&, const WorldView&);
 using Setter = void (*)(SimAircraft&, double);
 
+using TextGetter = std::string (*)(const SimAircraft&);
+
 struct Variable {
     std::string_view name;
     std::string_view unit;
     VariableKind kind;
     Getter get;
     Setter set; // null: read only
+    TextGetter text = nullptr;
 };
 
 const std::array<Variable, 24>& lf_variables()
@@ -68,20 +71,13 @@ const std::array<Variable, 24>& lf_variables()
          [](const A& a, const W&) { return a.throttleLever1; }, [](A& a, double v) { a.throttleLever1 = v; }},
         {"GENERAL ENG THROTTLE LEVER POSITION:2", "percent", number,
          [](const A& a, const W&) { return a.throttleLever2; }, [](A& a, double v) { a.throttleLever2 = v; }},
-        {"ATC ID", "", text, nullptr, nullptr},
-        {"ATC MODEL", "", text, nullptr, nullptr},
-        {"TITLE", "", text, nullptr, nullptr},
+        {"ATC ID", "", text, nullptr, nullptr, [](const A& a) { return a.atcId; }},
+        {"ATC MODEL", "", text, nullptr, nullptr, [](const A& a) { return a.atcModel; }},
+        {"TITLE", "", text, nullptr, nullptr, [](const A& a) { return a.title; }},
     }};
     return table;
 }
 
-const Variable* lf_variable(std::string_view name)
-{
-    for (const auto& v : lf_variables())
-        if (lf_sameText(v.name, name))
-            return &v;
-    return nullptr;
-}
 
 enum class EventEffect { light, allLightsToggle, freezeLatLon, freezeAltitude, freezeAttitude, flaps, spoilers,
                          gear, engineStart, engineShutdown, throttle };
@@ -133,34 +129,30 @@ bool gf_onGround(const SimAircraft& aircraft, const WorldView& world)
 
 std::optional<VariableInfo> gf_findVariable(std::string_view name, std::string_view unit)
 {
-    const Variable* v = lf_variable(name);
-    if (!v || !lf_sameText(v->unit, unit))
-        return std::nullopt;
-    return VariableInfo{v->kind, v->set != nullptr};
+    const auto& table = lf_variables();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (lf_sameText(table[i].name, name) && lf_sameText(table[i].unit, unit))
+            return VariableInfo{i, table[i].kind, table[i].set != nullptr, i == 0};
+    return std::nullopt;
 }
 
-double gf_readNumber(const SimAircraft& aircraft, const WorldView& world, std::string_view name)
+double gf_readNumber(const SimAircraft& aircraft, const WorldView& world, size_t variable)
 {
-    const Variable* v = lf_variable(name);
-    return v && v->get ? v->get(aircraft, world) : 0.0;
+    const Variable& v = lf_variables().at(variable);
+    return v.get ? v.get(aircraft, world) : 0.0;
 }
 
-std::string gf_readText(const SimAircraft& aircraft, std::string_view name)
+std::string gf_readText(const SimAircraft& aircraft, size_t variable)
 {
-    if (lf_sameText(name, "ATC ID"))
-        return aircraft.atcId;
-    if (lf_sameText(name, "ATC MODEL"))
-        return aircraft.atcModel;
-    if (lf_sameText(name, "TITLE"))
-        return aircraft.title;
-    return {};
+    const Variable& v = lf_variables().at(variable);
+    return v.text ? v.text(aircraft) : std::string();
 }
 
-void gf_writeNumber(SimAircraft& aircraft, std::string_view name, double value)
+void gf_writeNumber(SimAircraft& aircraft, size_t variable, double value)
 {
-    const Variable* v = lf_variable(name);
-    if (v && v->set)
-        v->set(aircraft, value);
+    const Variable& v = lf_variables().at(variable);
+    if (v.set)
+        v.set(aircraft, value);
 }
 
 bool gf_isClientEventName(std::string_view name)

@@ -71,17 +71,19 @@ bool gf_onGround(const SimAircraft& aircraft, const WorldView& world);
 enum class VariableKind { number, text };
 
 struct VariableInfo {
+    size_t index; // into the simulator's table, for the reads and writes below
     VariableKind kind;
     bool settable;
+    bool latitude; // "Plane Latitude": a definition holding it places the aircraft
 };
 
 // The variable of this name in this unit (names and units compare without regard to case),
 // or empty when the simulator knows no such variable.
 std::optional<VariableInfo> gf_findVariable(std::string_view name, std::string_view unit);
 
-double gf_readNumber(const SimAircraft& aircraft, const WorldView& world, std::string_view name);
-std::string gf_readText(const SimAircraft& aircraft, std::string_view name);
-void gf_writeNumber(SimAircraft& aircraft, std::string_view name, double value);
+double gf_readNumber(const SimAircraft& aircraft, const WorldView& world, size_t variable);
+std::string gf_readText(const SimAircraft& aircraft, size_t variable);
+void gf_writeNumber(SimAircraft& aircraft, size_t variable, double value);
 
 // The client event names the simulator understands, and what one does to an aircraft.
 bool gf_isClientEventName(std::string_view name);

@@ -172,7 +172,7 @@ void World::onCall(const AddToDataDefinitionCall& c, uint32_t packetId)
         fail(SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, packetId, 4);
         return;
     }
-    definitions_[c.defineId].push_back({c.datumName, c.unitsName, c.datumType, variable->kind, variable->settable});
+    definitions_[c.defineId].push_back({c.datumName, c.datumType, *variable});
 }
 
 void World::onCall(const ClearDataDefinitionCall& c, uint32_t packetId)
@@ -186,15 +186,15 @@ std::vector<unsigned char> World::block(const std::vector<Datum>& definition, co
     WorldView world = view();
     std::vector<unsigned char> out;
     for (const auto& datum : definition) {
-        if (datum.kind == VariableKind::number) {
-            double value = gf_readNumber(aircraft, world, datum.name);
+        if (datum.variable.kind == VariableKind::number) {
+            double value = gf_readNumber(aircraft, world, datum.variable.index);
             if (datum.type == SIMCONNECT_DATATYPE_INT64)
                 lf_append(out, static_cast<int64_t>(std::llround(value)));
             else
                 lf_append(out, value);
             continue;
         }
-        std::string text = gf_readText(aircraft, datum.name);
+        std::string text = gf_readText(aircraft, datum.variable.index);
         size_t room = datum.type == SIMCONNECT_DATATYPE_STRING32 ? 32 : 256;
         text.resize(std::min(text.size(), room - 1));
         out.insert(out.end(), text.begin(), text.end());
@@ -268,11 +268,12 @@ void World::onCall(const SetDataOnSimObjectCall& c, uint32_t packetId)
         fail(SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE, packetId, 5);
         return;
     }
+    bool places = std::any_of(definition.begin(), definition.end(),
+                              [](const Datum& d) { return d.variable.latitude; });
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
-    bool position = false;
     size_t at = 0;
     for (const auto& datum : definition) {
-        if (datum.kind == VariableKind::number && datum.settable) {
+        if (datum.variable.kind == VariableKind::number && datum.variable.settable) {
             double value = 0.0;
             if (datum.type == SIMCONNECT_DATATYPE_INT64) {
                 int64_t whole = 0;
@@ -281,13 +282,13 @@ void World::onCall(const SetDataOnSimObjectCall& c, uint32_t packetId)
             } else {
                 std::memcpy(&value, c.data.data() + at, sizeof value);
             }
-            gf_writeNumber(*aircraft, datum.name, value);
-            values[datum.name] = value;
-            position = position || lf_lower(datum.name) == "plane latitude";
+            gf_writeNumber(*aircraft, datum.variable.index, value);
+            if (!places)
+                values[datum.name] = value;
         }
         at += lf_datumSize(datum.type);
     }
-    if (position) {
+    if (places) {
         aircraft->positioned = true;
         journalMove(*aircraft);
     } else {
@@ -298,7 +299,7 @@ void World::onCall(const SetDataOnSimObjectCall& c, uint32_t packetId)
 void World::journalMove(SimAircraft& aircraft)
 {
     // About one line per object per second, and one at every change between ground and air.
-    bool onGround = gf_onGround(aircraft, view());
+    bool onGround = gf_onGround(aircraft, WorldView{settings_.groundElevation, {}});
     double now = journal_.now();
     if (now - aircraft.lastMovedJournal < 1.0 && onGround == aircraft.lastJournalOnGround)
         return;

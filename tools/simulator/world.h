@@ -62,10 +62,8 @@ public:
 private:
     struct Datum {
         std::string name;
-        std::string unit;
         SimConnectDataType type;
-        VariableKind kind;
-        bool settable;
+        VariableInfo variable;
     };
     struct PeriodicRequest {
         uint32_t defineId;
