@@ -303,6 +303,16 @@ TEST_F(SocketBackendTest, UserAircraftOnRequestOnceAndEverySecond)
     });
     ASSERT_TRUE(moved);
     EXPECT_NEAR(lf_blockOf<UserBlock>(*moved).latitude, 48.3538, 1e-9);
+
+    // Clearing the definition ends its periodic answers; the rest goes on.
+    SimConnect_ClearDataDefinition(handle, 409);
+    pumpUntil([] { return false; }, 100ms);
+    size_t cleared = onGround();
+    pumpUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(onGround(), cleared);
+    SimConnect_RequestDataOnSimObject(handle, 107, 408, SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_ONCE);
+    size_t models = received.ofKind(SIMCONNECT_RECV_ID_SIMOBJECT_DATA).size();
+    EXPECT_TRUE(pumpUntil([&] { return received.ofKind(SIMCONNECT_RECV_ID_SIMOBJECT_DATA).size() > models; }));
 }
 
 TEST_F(SocketBackendTest, AiAircraftFromCreationToRemoval)

@@ -5,7 +5,7 @@
 //                 [--rate FPS] [--p3d-version 5|6] [--name TEXT] [--version A.B.C.D]
 //                 [--user-id N] [--user-title TEXT] [--user-model TEXT] [--user-tail TEXT]
 //                 [--script parked|taxi|fly] [--start LAT,LON[,HDG]] [--elevation FEET]
-//                 [--max-objects N]
+//                 [--max-objects N (0: no limit; 1000 when not given)]
 //
 // The first --tree is the install path written to the registry store. With port 0 a free port
 // is taken; the first line on standard output is "listening HOST:PORT".

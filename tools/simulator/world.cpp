@@ -475,13 +475,16 @@ void World::frame(double seconds, float measuredFrameRate)
     }
     for (uint32_t eventId : subscribers("Frame"))
         send(gf_makeFrameMessage(eventId, measuredFrameRate, 1.0f));
+    // A request whose definition was cleared or whose object is gone ends.
+    std::erase_if(periodic_, [this](const auto& entry) {
+        return !definitions_.count(entry.second.defineId) || !find(entry.second.objectId);
+    });
     double now = journal_.now();
     for (auto& [requestId, request] : periodic_) {
         if (now < request.nextDue)
             continue;
         request.nextDue = std::max(request.nextDue + 1.0, now + 0.5);
-        if (const SimAircraft* aircraft = find(request.objectId))
-            answer(requestId, request.defineId, *aircraft);
+        answer(requestId, request.defineId, *find(request.objectId));
     }
 }
 
