@@ -1,0 +1,7 @@
+#include "liveries/scanned_liveries.h"
+
+namespace apx {
+
+std::list<LiveryData> scannedLiveries;
+
+} // namespace apx
