@@ -174,24 +174,32 @@ bool logsWhenRead(const pugi::xml_node& db)
     return std::strlen(db.attribute("airl").value()) == 3 || std::strlen(db.attribute("opr").value()) == 3;
 }
 
-// A run of registrations unscrambled on a helper thread. It stops before the
-// first record that would log or raise; the reading thread goes on from there,
-// so warnings, errors and what is filled before an error are those of reading
-// every record in file order.
+using RegistrationTable = decltype(Dbase::dbRegistrations);
+
+// A run of registrations unscrambled on a helper thread into a table of its
+// own. It stops before the first record that would log, raise or repeat one
+// of the run; the reading thread goes on from there, so warnings, errors and
+// what is filled before an error are those of reading every record in order.
 struct RegistrationRun {
     size_t begin = 0;
     size_t end = 0;
     size_t stoppedAt = 0;
-    std::vector<RegistrationRecord> records;
+    RegistrationTable table;
+    std::vector<RegistrationTable::iterator> fileOrder;
 
     void decrypt(const std::vector<pugi::xml_node>& nodes)
     {
-        records.reserve(end - begin);
+        table.reserve(end - begin); // no rehash, so the iterators stay valid
+        fileOrder.reserve(end - begin);
         for (stoppedAt = begin; stoppedAt < end; ++stoppedAt) {
             if (logsWhenRead(nodes[stoppedAt]))
                 return;
             try {
-                records.push_back(lf_decryptRegistration(nodes[stoppedAt]));
+                auto [registration, entry] = lf_decryptRegistration(nodes[stoppedAt]);
+                const auto [place, added] = table.try_emplace(std::move(registration), std::move(entry));
+                if (!added)
+                    return;
+                fileOrder.push_back(place);
             } catch (const std::exception&) {
                 return;
             }
@@ -245,8 +253,11 @@ void lf_readRegistrations(const pugi::xml_document& document)
     for (size_t i = 0; i < runs.size(); ++i) {
         if (helpers[i].joinable())
             helpers[i].join();
-        for (RegistrationRecord& record : runs[i].records)
-            lf_addRegistration(std::move(record));
+        for (const auto& place : runs[i].fileOrder) {
+            const auto moved = dbase.dbRegistrations.insert(runs[i].table.extract(place));
+            if (!moved.inserted)
+                gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
+        }
         for (size_t n = runs[i].stoppedAt; n < runs[i].end; ++n)
             lf_addRegistration(lf_decryptRegistration(nodes[n]));
     }
