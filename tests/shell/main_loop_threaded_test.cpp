@@ -1,6 +1,5 @@
 // The run phase and the main loop on real threads: the simulator link, a reader and the
-// window thread change the shared flags while the worker runs. Built also under
-// ThreadSanitizer (the suites named *Threaded).
+// window thread change the shared flags while the worker runs.
 #include "core/parameter_catalogue.h"
 #include "shell/main_loop.h"
 #include "shell/run_phase.h"
