@@ -173,13 +173,13 @@ int gf_programEntry()
     gui::WindowBackEnd backEnd = gui::makeWindow();
     if (backEnd.headless)
         gf_logLine("No display found: running without a window");
-    gui::closeOnSignals(*backEnd.window);
-    const int result = lf_runMainWindow(*backEnd.window);
+    // Never destroyed: the window lasts as long as the process, and the signal thread with it.
+    static gui::Window* const window = backEnd.window.release();
+    gui::closeOnSignals(*window);
+    const int result = lf_runMainWindow(*window);
     // Threads that still run would meet the globals' destructors: end without them.
     if (g_activeThreads > 0)
         std::quick_exit(result);
-    mainWindow.hwnd = nullptr;
-    gui::setMainControlWindow(nullptr);
     return result;
 }
 

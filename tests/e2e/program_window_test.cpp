@@ -36,7 +36,9 @@ protected:
     {
         return {{"DISPLAY", display},
                 {"XDG_CONFIG_HOME", (dir / "config").string()},
-                {"XDG_RUNTIME_DIR", (dir / "runtime").string()}};
+                {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+                // For a sanitizer build: what system libraries keep to the end is no leak of ours.
+                {"LSAN_OPTIONS", "suppressions=" APX_SOURCE_DIR "/tests/e2e/leak_suppressions.txt"}};
     }
 
     std::unique_ptr<ChildProcess> startProgram(const std::string& display)
