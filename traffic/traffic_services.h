@@ -3,6 +3,7 @@
 // the smallest that keep the program consistent until the traffic code fills them.
 #pragma once
 #include "core/geometry.h"
+#include "traffic/aircraft.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,11 +41,9 @@ inline constexpr int32_t inSimulator = 2;
 inline constexpr int32_t removing = 4;
 
 // An AI aircraft of the program in the simulator: live or statically parked.
-struct AiAircraft {
+struct AiAircraft : Aircraft {
     uint32_t objectId = 0;
     int32_t objectState = 0;
-    std::string callsignKey;
-    std::string registration;
     bool removeWhenCreated = false;
 
     // In the simulator: state removing and its object queued for removal; otherwise removed
