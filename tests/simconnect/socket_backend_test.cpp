@@ -188,6 +188,18 @@ TEST_F(SocketBackendTest, OpenIsAnsweredWithTheSimulatorNameAndVersion)
     EXPECT_EQ(sim.waitFor("started")->value("titles", 0), 5);
 }
 
+TEST_F(SocketBackendTest, RegistryStoreKeepsWhatElseItHolds)
+{
+    test::writeFile(dir.path() / "config" / "winreg" / "HKEY_LOCAL_MACHINE.reg",
+                    "[SOFTWARE\\Lockheed Martin\\Prepar3D v6]\n\"SetupPath\"=\"/sims/v6\"\n"
+                    "[SOFTWARE\\Lockheed Martin\\Prepar3D v5]\n\"Other\"=\"kept\"\n\"SetupPath\"=\"/old\"\n");
+    StandIn sim(dir.path());
+    std::string store = test::readFile(sim.configHome() / "winreg" / "HKEY_LOCAL_MACHINE.reg");
+    EXPECT_EQ(store, "[SOFTWARE\\Lockheed Martin\\Prepar3D v6]\r\n\"SetupPath\"=\"/sims/v6\"\r\n"
+                     "[SOFTWARE\\Lockheed Martin\\Prepar3D v5]\r\n\"Other\"=\"kept\"\r\n\"SetupPath\"=\"" +
+                         test::standInTree().string() + "\"\r\n");
+}
+
 TEST_F(SocketBackendTest, SystemEventsFramesAndPause)
 {
     StandIn sim(dir.path(), {"--rate", "50"});
