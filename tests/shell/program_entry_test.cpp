@@ -37,6 +37,16 @@ TEST_F(ProgramEntryTest, ASecondInstanceEndsAtOnceWithoutALog)
     EXPECT_FALSE(fs::exists(dir / "Log.txt"));
 }
 
+TEST_F(ProgramEntryTest, ALogThatCannotBeOpenedEndsTheProgramWithAMessage)
+{
+    gf_closeLog();
+    fs::remove(dir / "Log.txt");
+    fs::create_directory(dir / "Log.txt");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(gf_programEntry(), 1);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Log.txt"));
+}
+
 TEST_F(ProgramEntryTest, WithoutParametersTheWindowOpensAtTheDefaultPositionAndNothingIsWritten)
 {
     ASSERT_TRUE(initInstance(window, "Apronix_P3D"));
