@@ -52,4 +52,25 @@ std::atomic<bool> parkChangesPending{false};
 
 void gf_putParkAirportFirst(const std::string&, LatLon) {}
 
+bool gf_readAirportList()
+{
+    return false;
+}
+
+bool gf_scanAddonAirports(bool, std::vector<std::string>&)
+{
+    return false;
+}
+
+void gf_leaveParkAirport()
+{
+    parkAirport.airport = Airport{};
+    parkAirport.standsLoaded = false;
+}
+
+std::optional<LatLon> gf_firstParkAirportPosition()
+{
+    return std::nullopt;
+}
+
 } // namespace apx

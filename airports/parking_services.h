@@ -75,4 +75,15 @@ extern std::atomic<bool> parkChangesPending;
 // and saves the list. Worker thread.
 void gf_putParkAirportFirst(const std::string& icao, LatLon position);
 
+// Reads input/airports_p3d.xml the first time in the process; true when the list is not empty.
+bool gf_readAirportList();
+// The add-on airport scan (scenery configuration when automatic, else the folders); true when it
+// generated a parking file or linked an airport of a scenery publisher.
+bool gf_scanAddonAirports(bool automatic, std::vector<std::string>& folders);
+// Removes all static aircraft, detaches live ones from stands, saves the learned stand use and
+// clears the park airport.
+void gf_leaveParkAirport();
+// The position of the first (nearest) entry of the park-airport list; none while it is empty.
+std::optional<LatLon> gf_firstParkAirportPosition();
+
 } // namespace apx

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "shell/final_exit.h"
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
 
 #include <exception>
 #include <fmt/format.h>
@@ -20,7 +21,7 @@ void lf_reportException(std::string_view name) noexcept
             mainWindow.showError(fmt::format("std::format error: {}", e.what()));
         } catch (const std::exception& e) {
             mainWindow.showError(fmt::format("{}: {}", name, e.what()));
-            gf_startFinalExit(static_cast<int32_t>(ExitReason::SystemError), 0);
+            gf_startFinalExit(ExitReason::SystemError, 0);
         } catch (...) {
             mainWindow.showError("Unknown exception");
         }
@@ -29,6 +30,11 @@ void lf_reportException(std::string_view name) noexcept
     }
 }
 
-void gf_setAutoRange() {}
+void gf_reportReaderError(bool traffic, const std::string& text)
+{
+    mainWindow.showStatus(
+        fmt::format("The {} has stopped with an error: {}", traffic ? "TrafficReader " : "WeatherReader", text), true);
+    g_readerError = true;
+}
 
 } // namespace apx

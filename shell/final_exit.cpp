@@ -1,17 +1,207 @@
 #include "shell/final_exit.h"
 
 #include "core/log.h"
-#include "platform/gui/window.h"
+#include "core/parameter_catalogue.h"
+#include "core/parameter_file.h"
+#include "core/time.h"
+#include "shell/error_reporting.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "traffic/traffic_services.h"
 
+#include <algorithm>
 #include <array>
 #include <fmt/format.h>
 #include <thread>
+#include <vector>
 
 namespace apx {
 
 std::atomic<ExitReason> g_exitReason{ExitReason::NotYetSet};
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string productName = "Apronix_P3D";
+
+constexpr int32_t threadWaitPolls = 61;
+// A park step may be downloading a file; longer than this and the exit leaves the aircraft lists.
+constexpr int32_t runPhaseWaitPolls = 100;
+
+std::atomic<ExitServices*> exitServices{nullptr};
+std::atomic<LoopClock*> exitClock{nullptr};
+
+bool lf_isRestart(ExitReason reason)
+{
+    return reason == ExitReason::Restart || reason == ExitReason::RestartIpp;
+}
+
+// The worker leaves its run phase at the first step after the exit was asked for, unless it is
+// blocked in the wait for RealTraffic to connect, which only the server's closing ends.
+bool lf_waitForWorkerOutOfRunPhase(ExitServices& services, LoopClock& clock)
+{
+    if (gf_workerInRunPhase() && !services.realTrafficConnected())
+        services.closeRealTrafficServer();
+    for (int32_t poll = 0; poll < runPhaseWaitPolls && gf_workerInRunPhase(); ++poll)
+        clock.sleepFor(100ms);
+    return !gf_workerInRunPhase();
+}
+
+// Every live aircraft that was in the list when the pass began is visited once: a cancelled
+// create erases records, so the pass walks the identifiers.
+void lf_removeLiveAircraft(ExitServices& services)
+{
+    std::vector<uint32_t> identifiers;
+    identifiers.reserve(g_liveAircraft.size());
+    for (const LiveAircraft& aircraft : g_liveAircraft)
+        identifiers.push_back(aircraft.hexId);
+    for (const uint32_t identifier : identifiers) {
+        const auto aircraft = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                                           [&](const LiveAircraft& a) { return a.hexId == identifier; });
+        if (aircraft == g_liveAircraft.end())
+            continue;
+        if (aircraft->objectState == inSimulator)
+            services.requestRemoval(*aircraft);
+        else if (aircraft->objectState == createRequested && !services.cancelQueuedCreate(aircraft->callsignKey))
+            aircraft->removeWhenCreated = true;
+    }
+}
+
+void lf_removeAllAircraft(ExitServices& services, LoopClock& clock)
+{
+    if (!lf_waitForWorkerOutOfRunPhase(services, clock)) {
+        gf_logWarning("The worker is still busy: the exit leaves the AI aircraft to the simulator link");
+        return;
+    }
+    lf_removeLiveAircraft(services);
+    services.removeStaticParked();
+    services.handOverRemovalQueue();
+}
+
+void lf_waitForThreads(LoopClock& clock)
+{
+    for (int32_t poll = 0; poll < threadWaitPolls && g_activeThreads >= 2; ++poll)
+        clock.sleepFor(100ms);
+}
+
+// A new worker must not meet the old one or the threads it started.
+void lf_waitForOldRun(ExitServices& services, LoopClock& clock)
+{
+    services.joinSimLink();
+    bool told = false;
+    while (gf_workerRunning() || g_activeThreads >= 2) {
+        if (!told)
+            gf_logWarning("Restart waits for the worker and its threads to end");
+        told = true;
+        clock.sleepFor(100ms);
+    }
+}
+
+void lf_resetWindowFields()
+{
+    for (DisplayText* text : {&mainWindow.userTitle, &mainWindow.parkAirportName, &mainWindow.parkPublisher,
+                              &mainWindow.parkQualityText, &mainWindow.simNameText, &mainWindow.realTrafficVersionText,
+                              &mainWindow.userStand})
+        text->set({});
+    {
+        std::lock_guard lock(mainWindow.statusMutex);
+        mainWindow.statusText.clear();
+        mainWindow.errorText.clear();
+        mainWindow.statusStamp = 0;
+    }
+    for (std::atomic<int32_t>* number : {&mainWindow.statusSeconds, &mainWindow.learnUpdates, &mainWindow.liveMoving,
+                                         &mainWindow.maxPark, &mainWindow.parkedLive, &mainWindow.parkedStatic,
+                                         &mainWindow.qnh, &mainWindow.standCount})
+        *number = 0;
+    mainWindow.staticAverageFit = -1.0f;
+    mainWindow.liveAverageFit = -1.0f;
+    mainWindow.feedNotStarted = true;
+    mainWindow.userModelIsAircraft = true;
+    for (std::atomic<bool>* flag : {&mainWindow.parkFileHandmade, &mainWindow.feedShown, &mainWindow.parkFileRead,
+                                    &mainWindow.simConnected, &mainWindow.flightLoaded, &mainWindow.staticRenewalShown})
+        *flag = false;
+    mainWindow.trafficIndicator = 3;
+    mainWindow.weatherIndicator = 3;
+}
+
+void lf_resetRunState(ExitReason reason, ExitServices& services)
+{
+    mainWindow.emptyErrorText();
+    mainWindow.clearStatus();
+    services.resetRealTrafficFeed();
+    if (reason != ExitReason::RestartIpp) {
+        SCAN_LIVERIES.setAndSave(false);
+        SCAN_AIRPORTS.setAndSave(false);
+    }
+    g_secondTick = false;
+    g_readerError = false;
+    g_userClosed = false;
+    g_flightPaused = false;
+    g_userAircraft = UserAircraft{};
+    g_professionalFeed = false;
+    awaitingRealTraffic = true;
+    g_renewalPending = false;
+    g_secondsCounter = 0;
+    g_renewalPrepared = false;
+    g_blockRequest = false;
+    g_stockAirportsPath.clear();
+    gf_setLateralRange(LATERAL_RANGE.clamped(LATERAL_RANGE.value.load()));
+    g_groundStateKnown = false;
+    g_flightRunning = false;
+    services.resetSimLink();
+    services.resetTrafficState();
+    lf_resetWindowFields();
+}
+
+void lf_endRun(ExitReason reason, ExitServices& services, LoopClock& clock)
+{
+    const bool restart = lf_isRestart(reason);
+    gf_logText(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
+    gf_flushLog();
+    if (reason == ExitReason::Restart)
+        mainWindow.showStatus("Prepare for a restart ...", true);
+    services.stopReaders();
+    clock.sleepFor(500ms);
+    lf_removeAllAircraft(services, clock);
+    clock.sleepFor(1s);
+    services.closeRealTrafficServer();
+    if (reason == ExitReason::SystemError)
+        clock.sleepFor(5s);
+    else if (reason == ExitReason::UserClosedSim) {
+        gf_logText(fmt::format("User closed {}", productName));
+        g_userClosed = true;
+    }
+    services.requestSimLinkStop();
+    services.clearRemovedGhosts();
+    services.clearLiveryCache();
+    services.removeFlightPlanFolder();
+    g_restarting = restart;
+    if (!restart) {
+        DESTINATION.setAndSave("");
+        BLOCK_CALLSIGN.setAndSave("");
+        services.logLiveryMatchingSummary();
+        services.logUnmatchedAircraft();
+    }
+    if (services.parkAirportSet())
+        services.leaveParkAirport();
+    lf_waitForThreads(clock);
+}
+
+ExitServices& lf_exitServices()
+{
+    ExitServices* services = exitServices;
+    return services ? *services : gf_programExitServices();
+}
+
+LoopClock& lf_exitClock()
+{
+    LoopClock* clock = exitClock;
+    return clock ? *clock : gf_steadyClock();
+}
+
+} // namespace
 
 const std::string& gf_exitReasonText(ExitReason reason)
 {
@@ -21,31 +211,88 @@ const std::string& gf_exitReasonText(ExitReason reason)
     return index < texts.size() ? texts[index] : texts[0];
 }
 
-bool gf_startFinalExit(int32_t reason, int32_t seconds)
+void gf_setExitEnvironment(ExitServices* services, LoopClock* clock)
+{
+    exitServices = services;
+    exitClock = clock;
+}
+
+bool gf_startFinalExit(ExitReason reason, int32_t seconds)
 {
     if (g_exiting.exchange(true))
         return true;
-    g_exitReason = static_cast<ExitReason>(reason);
-    std::thread(FinalExit, seconds).detach();
+    g_exitReason = reason;
+    try {
+        std::thread([seconds] { FinalExit(seconds); }).detach();
+    } catch (...) {
+        // Without its thread the claim would block every later exit.
+        g_exiting = false;
+        throw;
+    }
     return false;
 }
 
-// The teardown of the run (readers, simulator link, aircraft, park airport) joins here with
-// the subsystems; until then the exit only ends the program or starts a new worker.
-void FinalExit(int32_t)
+bool lf_restartCountdown(int32_t seconds, LoopClock& clock)
+{
+    if (seconds <= 0)
+        return !gf_exitRequested();
+    gf_logText(fmt::format("Restarting after {} seconds", seconds));
+    for (int blank = 0; blank < 5; ++blank)
+        gf_logText("");
+    gf_flushLog();
+    for (int32_t i = 0; i < seconds; ++i) {
+        if (gf_exitRequested())
+            return false;
+        const int32_t left = seconds - i;
+        mainWindow.showStatus(fmt::format("Restarting after {} second{}", left, left == 1 ? "" : "s"), false);
+        clock.sleepFor(1s);
+    }
+    return !gf_exitRequested();
+}
+
+void FinalExit(int32_t seconds)
+{
+    FinalExit(seconds, lf_exitServices(), lf_exitClock());
+}
+
+void FinalExit(int32_t seconds, ExitServices& services, LoopClock& clock)
 {
     ++g_activeThreads;
+    g_exiting = true;
     const ExitReason reason = g_exitReason;
-    gf_logLine(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
-    gf_flushLog();
-    const bool restart = reason == ExitReason::Restart || reason == ExitReason::RestartIpp;
-    if (reason == ExitReason::UserClosedSim) {
-        gf_logLine(fmt::format("User closed {}", "Apronix_P3D"));
-        g_userClosed = true;
+    const bool restart = lf_isRestart(reason);
+    // Whether this exit holds the claim on g_exiting; a restart gives it up for its countdown.
+    bool claimed = true;
+    try {
+        lf_endRun(reason, services, clock);
+        if (restart) {
+            lf_waitForOldRun(services, clock);
+            lf_resetRunState(reason, services);
+            g_exitReason = ExitReason::NotYetSet;
+            claimed = false;
+            g_exiting = false;
+            // A new exit asked for during the countdown takes over: this one ends quietly.
+            claimed = lf_restartCountdown(seconds, clock) && !g_exiting.exchange(true);
+            if (claimed) {
+                services.post(startWorkerMessage);
+                claimed = false;
+                g_exiting = false;
+            }
+        } else {
+            claimed = false;
+            g_exiting = false;
+            services.post(endProgramMessage);
+        }
+    } catch (...) {
+        lf_reportException("FinalExit");
+        // Closing the window must still work, and a final exit still ends the program.
+        if (claimed) {
+            g_exiting = false;
+            if (!restart)
+                services.post(endProgramMessage);
+        }
     }
-    g_exitReason = ExitReason::NotYetSet;
-    g_exiting = false;
-    mainWindow.post(restart ? startWorkerMessage : endProgramMessage);
+    gf_flushLog();
     --g_activeThreads;
 }
 

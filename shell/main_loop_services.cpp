@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "liveries/matching_outcomes.h"
+#include "shell/auto_range.h"
 #include "shell/error_reporting.h"
 #include "shell/final_exit.h"
 #include "shell/main_loop.h"
@@ -74,7 +75,7 @@ public:
     }
     void setAutoRange() override { gf_setAutoRange(); }
 
-    void startSystemErrorExit() override { gf_startFinalExit(static_cast<int32_t>(ExitReason::SystemError), 0); }
+    void startSystemErrorExit() override { gf_startFinalExit(ExitReason::SystemError, 0); }
     void reportException(std::string_view functionName) override { lf_reportException(functionName); }
 
     void logUnmatchedAircraft() override { gf_logUnmatchedAircraft(); }

@@ -14,7 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/option_commands.h"
 #include "shell/shell_state.h"
-#include "shell/start_up.h"
+#include "shell/startup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,7 +91,7 @@ void lf_startWorker()
 void lf_closeWindow()
 {
     mainWindow.showStatus(fmt::format("Close window button clicked, closing {} ...", productName), false);
-    gf_startFinalExit(static_cast<int32_t>(ExitReason::UserClosedSim), 0);
+    gf_startFinalExit(ExitReason::UserClosedSim, 0);
 }
 
 // The window through which every part finds the controls, known already during creation.

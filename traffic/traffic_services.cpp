@@ -123,6 +123,36 @@ void gf_freeReservedStand() {}
 int32_t gf_countParkedLive(bool)
 {
     return 0;
+
+void gf_stopRealTrafficReaders() {}
+
+bool gf_cancelQueuedCreate(const std::string&)
+{
+    return false;
+}
+
+void gf_handOverRemovalQueue()
+{
+    g_removalQueue.clear();
+}
+
+void gf_clearRemovedGhosts() {}
+
+bool gf_removeFlightPlanFolder()
+{
+    return false;
+}
+
+void gf_resetRealTrafficFeed() {}
+void gf_resetSimLinkState() {}
+
+void gf_resetTrafficState()
+{
+    g_liveAircraft.clear();
+    g_parkedAircraft.clear();
+    g_removalQueue.clear();
+    liveryCache.clear();
+    unmatchedAircraft.clear();
 }
 
 } // namespace apx

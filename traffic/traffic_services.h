@@ -148,4 +148,22 @@ void gf_freeReservedStand();
 // Live aircraft parked at a stand in the simulator; with updateFit also the live average fit.
 int32_t gf_countParkedLive(bool updateFit);
 
+// What the exit and a restart call.
+// Stops the weather reader, then the traffic reader: stop flag set, socket closed.
+void gf_stopRealTrafficReaders();
+// Drops every queued live create with the callsign key and erases the aircraft each refers to
+// (the last record takes its place); true when one was found.
+bool gf_cancelQueuedCreate(const std::string& callsignKey);
+// Under the command mutex: every object id of the removal queue goes to the link's removal list.
+void gf_handOverRemovalQueue();
+void gf_clearRemovedGhosts();
+// Removes the flight-plan folder with everything in it; true when it existed.
+bool gf_removeFlightPlanFolder();
+// QNH 1013, traffic time 0, callsigns seen emptied, reader counters and flags zeroed.
+void gf_resetRealTrafficFeed();
+// The simulator link's state back to that of a new run (its thread has ended).
+void gf_resetSimLinkState();
+// The live-traffic and parking run state emptied for a restart (not the parked-twin checks).
+void gf_resetTrafficState();
+
 } // namespace apx
