@@ -100,9 +100,10 @@ TEST_F(ProgramEntryTest, TheWindowMakesEveryControlAndTheMissingDataFolder)
     std::thread closer;
     int result = -2;
     closer = std::thread([&] {
-        // The first worker reads (and here writes) parameters.xml; then the user closes.
-        while (!fs::exists(parametersFilePath))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The first worker stops at once (no docs folder here); then the user closes.
+        EXPECT_TRUE(logShows("Apronix_P3D must be run from the Apronix_P3D folder!"));
+        // A settings file of the user's, for the position saved at the end.
+        writeParameters("");
         window.requestClose();
     });
     result = lf_runMainWindow(window);
@@ -112,8 +113,9 @@ TEST_F(ProgramEntryTest, TheWindowMakesEveryControlAndTheMissingDataFolder)
     EXPECT_TRUE(window.control(LOG.controlId));
     EXPECT_TRUE(window.control(flushStaticButton.controlId));
     {
+        // The worker's error stays on the status line; the closing text is dropped under it.
         std::lock_guard lock(mainWindow.statusMutex);
-        EXPECT_EQ(mainWindow.statusText, "Close window button clicked, closing Apronix_P3D ...");
+        EXPECT_EQ(mainWindow.errorText, "41: Apronix_P3D must be run from the Apronix_P3D folder!");
     }
     ASSERT_TRUE(threadsEnded());
     const std::string text = readFile(dir / "Log.txt");
@@ -142,16 +144,11 @@ TEST_F(ProgramEntryTest, EachStartMessageStartsOneWorker)
     fs::create_directories(dataFolder);
     window.post(startWorkerMessage);
     window.pump();
-    while (!fs::exists(parametersFilePath))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // One worker ran: it stopped once with its error (there is no docs folder here).
+    ASSERT_TRUE(logShows("Error 41: "));
     ASSERT_TRUE(threadsEnded());
-    // One worker read the settings: a new parameters.xml with every default, shown in the boxes.
     const std::string text = log();
-    EXPECT_EQ(text.find("not found, default values taken"), text.rfind("not found, default values taken"));
-    EXPECT_EQ(storedValue("LOG"), "true");
-    window.pump();
-    EXPECT_EQ(window.text(LATERAL_RANGE.controlId), "40");
-    EXPECT_TRUE(window.isChecked(LOG.controlId));
+    EXPECT_EQ(text.find("Error 41: "), text.rfind("Error 41: "));
 }
 
 } // namespace
