@@ -123,6 +123,7 @@ void gf_freeReservedStand() {}
 int32_t gf_countParkedLive(bool)
 {
     return 0;
+}
 
 void gf_stopRealTrafficReaders() {}
 

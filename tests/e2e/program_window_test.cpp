@@ -1,6 +1,7 @@
 // The program as a user starts it: under a virtual display, in a fresh working folder.
 #include "tests/e2e/process.h"
 #include "tests/e2e/xvfb.h"
+#include "tests/support/sample_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <csignal>
@@ -25,20 +26,16 @@ constexpr Colour white{255, 255, 255};
 
 class ProgramWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(dir / "work" / "docs");
-        fs::create_directories(dir / "config");
-        fs::create_directories(dir / "runtime");
-    }
+    // The sample data: the start-up gets through to the wait for the simulator.
+    void SetUp() override { run = std::make_unique<SampleRun>(dir.path()); }
 
     std::map<std::string, std::string> environment(const std::string& display)
     {
-        return {{"DISPLAY", display},
-                {"XDG_CONFIG_HOME", (dir / "config").string()},
-                {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-                // For a sanitizer build: what system libraries keep to the end is no leak of ours.
-                {"LSAN_OPTIONS", "suppressions=" APX_SOURCE_DIR "/tests/e2e/leak_suppressions.txt"}};
+        std::map<std::string, std::string> variables = run->environment();
+        variables["DISPLAY"] = display;
+        // For a sanitizer build: what system libraries keep to the end is no leak of ours.
+        variables["LSAN_OPTIONS"] = "suppressions=" APX_SOURCE_DIR "/tests/e2e/leak_suppressions.txt";
+        return variables;
     }
 
     std::unique_ptr<ChildProcess> startProgram(const std::string& display)
@@ -72,6 +69,7 @@ protected:
     }
 
     TempDir dir{false};
+    std::unique_ptr<SampleRun> run;
     // What the last look at the display found.
     std::string seen;
 };
