@@ -29,6 +29,11 @@ constexpr int openAnswerTimeoutMs = 3000;
 constexpr auto closeDrainTimeout = std::chrono::seconds(2);
 // A simulator that stops reading must not make the client grow without bound.
 constexpr size_t maxUnsentBytes = size_t(64) << 20;
+// Woken by a first call, the writer lets the calls that follow it (a frame's position blocks)
+// gather before it takes them, rather than contend with the caller for every few of them. A
+// large batch goes at once.
+constexpr auto gatherTime = std::chrono::microseconds(1000);
+constexpr size_t batchBytes = size_t(1) << 20;
 
 int lf_connect(const std::string& address)
 {
@@ -191,6 +196,9 @@ void SocketSession::writeLoop()
         outChanged_.wait(lock, [this] { return !out_.empty() || closing_ || lost_; });
         if (lost_ || (out_.empty() && closing_))
             break;
+        outChanged_.wait_for(lock, gatherTime, [this] { return out_.size() >= batchBytes || closing_ || lost_; });
+        if (lost_)
+            break;
         sending.clear();
         sending.swap(out_);
         lock.unlock();
@@ -227,11 +235,11 @@ HRESULT SocketSession::send(SimConnectCall call)
         return E_FAIL;
     if (out_.size() > maxUnsentBytes)
         return E_FAIL;
-    bool wasEmpty = out_.empty();
+    size_t before = out_.size();
     uint32_t packetId = ++packetCounter_;
     simproto::gf_appendCallFrame(out_, call, packetId);
     lastSent_ = packetId;
-    if (wasEmpty)
+    if (before == 0 || (before < batchBytes && out_.size() >= batchBytes))
         outChanged_.notify_one();
     return S_OK;
 }
