@@ -199,6 +199,8 @@ void lf_scanAirportsAndRun()
         gf_startFinalExit(ExitReason::UserClosedSim, 1);
         return;
     }
+    // What the start-up found is in Log.txt while the run phase waits for the simulator.
+    gf_flushLog();
     const StagePresence inRunPhase(workersInRunPhase);
     lf_runPhase();
 }
@@ -313,6 +315,7 @@ void lf_startUpAPRX()
     } catch (...) {
         lf_reportException("lf_startUpAPRX");
     }
+    gf_flushLog();
     --g_activeThreads;
 }
 

@@ -3,13 +3,16 @@
 // and when, without waiting.
 #pragma once
 #include "shell/final_exit.h"
+#include "shell/startup.h"
 #include "tests/shell/run_journal.h"
 #include "traffic/traffic_services.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace apx::test {
@@ -110,6 +113,49 @@ private:
     std::vector<std::string> calls_;
     std::vector<int64_t> times_;
     std::vector<uint32_t> posted_;
+};
+
+// Real time, with every pause fifty times shorter: for exits beside real threads.
+class FastClock : public LoopClock {
+public:
+    LoopTime now() override { return std::chrono::steady_clock::now(); }
+    void sleepUntil(LoopTime deadline) override { std::this_thread::sleep_for((deadline - now()) / 50); }
+};
+
+// The program's exit services, noting at the post whether a worker or another thread still ran.
+class WatchedProgramExit : public ExitServices {
+public:
+    ExitServices& program = gf_programExitServices();
+    std::atomic<bool> workerRanAtPost{false};
+    std::atomic<int32_t> threadsAtPost{-1};
+    std::atomic<int> posts{0};
+
+    void stopReaders() override { program.stopReaders(); }
+    void requestRemoval(LiveAircraft& aircraft) override { program.requestRemoval(aircraft); }
+    bool cancelQueuedCreate(const std::string& key) override { return program.cancelQueuedCreate(key); }
+    void removeStaticParked() override { program.removeStaticParked(); }
+    void handOverRemovalQueue() override { program.handOverRemovalQueue(); }
+    bool realTrafficConnected() override { return program.realTrafficConnected(); }
+    void closeRealTrafficServer() override { program.closeRealTrafficServer(); }
+    void requestSimLinkStop() override { program.requestSimLinkStop(); }
+    void joinSimLink() override { program.joinSimLink(); }
+    void clearRemovedGhosts() override { program.clearRemovedGhosts(); }
+    void clearLiveryCache() override { program.clearLiveryCache(); }
+    void removeFlightPlanFolder() override { program.removeFlightPlanFolder(); }
+    void resetRealTrafficFeed() override { program.resetRealTrafficFeed(); }
+    void resetSimLink() override { program.resetSimLink(); }
+    void resetTrafficState() override { program.resetTrafficState(); }
+    void logLiveryMatchingSummary() override { program.logLiveryMatchingSummary(); }
+    void logUnmatchedAircraft() override { program.logUnmatchedAircraft(); }
+    bool parkAirportSet() override { return program.parkAirportSet(); }
+    void leaveParkAirport() override { program.leaveParkAirport(); }
+    void post(uint32_t message) override
+    {
+        workerRanAtPost = gf_workerRunning();
+        threadsAtPost = g_activeThreads.load();
+        ++posts;
+        program.post(message);
+    }
 };
 
 } // namespace apx::test
