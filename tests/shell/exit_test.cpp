@@ -144,6 +144,8 @@ TEST_F(ExitTest, TwoRequestsAtOnceStartOneExit)
     std::thread second(request, 1);
     first.join();
     second.join();
+    for (int wait = 0; wait < 2000 && journal.posted().empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(threadsEnded());
     EXPECT_NE(ignored[0], ignored[1]);
     EXPECT_THAT(journal.posted(), ElementsAre(endProgram));
