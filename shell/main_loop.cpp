@@ -3,6 +3,7 @@
 #include "airports/parking_services.h"
 #include "core/parameter_catalogue.h"
 #include "platform/system/timer_resolution.h"
+#include "shell/option_commands.h"
 #include "shell/shell_state.h"
 #include "traffic/traffic_services.h"
 
@@ -194,6 +195,8 @@ void mainLoop()
 
 void lf_mainLoopStep(LoopServices& services)
 {
+    // What the window's options left for the worker, flight running or not.
+    gf_serveOptionRequests();
     if (!g_flightRunning) {
         lf_flightNotRunningStep(services);
         return;

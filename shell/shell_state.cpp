@@ -19,6 +19,10 @@ std::atomic<bool> g_rereadRequest{false};
 std::atomic<bool> g_blockRequest{false};
 std::atomic<bool> g_clearUnmatchedRequest{false};
 std::atomic<bool> g_renewalPending{false};
+std::atomic<bool> g_navLightsRequest{false};
+std::atomic<bool> g_autoRangeRequest{false};
+std::atomic<bool> g_lateralRangeRequest{false};
+std::atomic<bool> g_maxLiveRequest{false};
 std::atomic<bool> parkingBusy{false};
 
 bool gf_exitRequested()

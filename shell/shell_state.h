@@ -44,6 +44,13 @@ extern std::atomic<bool> g_rereadRequest;
 extern std::atomic<bool> g_blockRequest;
 extern std::atomic<bool> g_clearUnmatchedRequest;
 extern std::atomic<bool> g_renewalPending;
+// Requests of option handlers whose data belong to the worker, served at every main-loop
+// step: the lights of parked aircraft (NAV_LIGHTS_WHILE_PARKED), the range after AUTO_RANGE was
+// switched, the working range after a new LATERAL_RANGE, and a new MAX_LIVE enforced.
+extern std::atomic<bool> g_navLightsRequest;
+extern std::atomic<bool> g_autoRangeRequest;
+extern std::atomic<bool> g_lateralRangeRequest;
+extern std::atomic<bool> g_maxLiveRequest;
 // The parking controls are disabled while a parking calculation runs.
 extern std::atomic<bool> parkingBusy;
 

@@ -156,4 +156,7 @@ void gf_resetTrafficState()
     unmatchedAircraft.clear();
 }
 
+void gf_queueNavLightsEvent(uint32_t, uint32_t) {}
+void gf_enforceMaxLive() {}
+
 } // namespace apx

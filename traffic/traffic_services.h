@@ -166,4 +166,11 @@ void gf_resetSimLinkState();
 // The live-traffic and parking run state emptied for a restart (not the parked-twin checks).
 void gf_resetTrafficState();
 
+// Queues the event that sets the navigation lights of one AI object (on 1 or 0), under the
+// command mutex; the simulator-link thread sends it.
+void gf_queueNavLightsEvent(uint32_t objectId, uint32_t on);
+// While MAX_LIVE is not -1: removes the farthest live aircraft until no more than MAX_LIVE are
+// in the simulator.
+void gf_enforceMaxLive();
+
 } // namespace apx
