@@ -58,7 +58,7 @@ void lf_rescanOn(std::string_view what, std::string_view laterHint)
 {
     if (awaitingRealTraffic) {
         lf_hint(fmt::format("Your {} will be scanned", what), true);
-        gf_startFinalExit(static_cast<int32_t>(ExitReason::RestartIpp), rescanRestartSeconds);
+        gf_startFinalExit(ExitReason::RestartIpp, rescanRestartSeconds);
     } else {
         lf_hint(fmt::format(fmt::runtime(laterHint), productName));
     }

@@ -318,7 +318,7 @@ void lf_setInstallPath(const std::string& text)
     }
     SIM_INSTALL_PATH.setAndSave(text);
     lf_show(fmt::format("Install path exists, {} will restart", productName), true);
-    gf_startFinalExit(static_cast<int32_t>(ExitReason::RestartIpp), installPathRestartSeconds);
+    gf_startFinalExit(ExitReason::RestartIpp, installPathRestartSeconds);
 }
 
 void lf_blockCallsign()

@@ -149,8 +149,12 @@ TEST_F(OptionTest, AutoRangeOffBringsBackTheManualRangeThroughTheWorker)
 
 TEST_F(OptionTest, TheLightsOfParkedAircraftAreLeftToTheWorker)
 {
-    g_parkedAircraft = {{11, inSimulator, "A*", "", false}, {12, createRequested, "B*", "", false},
-                        {13, inSimulator, "C*", "", false}};
+    for (const auto& [id, state] : {std::pair{11u, inSimulator}, {12u, createRequested}, {13u, inSimulator}}) {
+        AiAircraft parked;
+        parked.objectId = id;
+        parked.objectState = state;
+        g_parkedAircraft.push_back(parked);
+    }
     LiveAircraft atStandLive;
     atStandLive.objectId = 21;
     atStandLive.objectState = inSimulator;
