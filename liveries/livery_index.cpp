@@ -169,23 +169,6 @@ void lf_switchOffCategory(int32_t category)
     entry->option.enable(false);
 }
 
-} // namespace
-
-std::vector<std::string>* gf_categoryTypeList(int32_t category)
-{
-    switch (category) {
-    case Light:
-        return &liveryIndex.lightTypes;
-    case Buzjets:
-        return &liveryIndex.buzjetTypes;
-    case Rotorcraft:
-        return &liveryIndex.rotorcraftTypes;
-    default:
-        return nullptr;
-    }
-}
-
-namespace {
 
 void lf_logCategoryStatistics(int32_t category)
 {
@@ -260,6 +243,20 @@ bool gf_liveryIndexHasAirlineType(const std::string& airline, const std::string&
 bool gf_liveryIndexHasType(const std::string& type)
 {
     return liveryIndex.typeTitles[0].contains(type) || liveryIndex.typeTitles[1].contains(type);
+}
+
+std::vector<std::string>* gf_categoryTypeList(int32_t category)
+{
+    switch (category) {
+    case Light:
+        return &liveryIndex.lightTypes;
+    case Buzjets:
+        return &liveryIndex.buzjetTypes;
+    case Rotorcraft:
+        return &liveryIndex.rotorcraftTypes;
+    default:
+        return nullptr;
+    }
 }
 
 std::vector<std::string> gf_liveryIndexAirlineCodes()
