@@ -30,7 +30,11 @@ protected:
         setenv("APX_DOWNLOAD_BASE", ("file://" + (dir_ / "server").string()).c_str(), 1);
         gf_openLog();
     }
-    void TearDown() override { dbase = Dbase{}; }
+    void TearDown() override
+    {
+        gf_closeLog();
+        dbase = Dbase{};
+    }
 
     fs::path served() const { return dir_ / "server" / "dbase.zip"; }
 

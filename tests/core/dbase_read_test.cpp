@@ -33,7 +33,11 @@ protected:
         fs::create_directory("input");
         gf_openLog();
     }
-    void TearDown() override { dbase = Dbase{}; }
+    void TearDown() override
+    {
+        gf_closeLog();
+        dbase = Dbase{};
+    }
 
     // Writes the stored form to input/temp2.xml and reads it.
     static bool read(const std::string& readable, const std::string& raw = "")
