@@ -18,8 +18,6 @@ std::deque<uint32_t> g_removalQueue;
 std::unordered_map<uint32_t, std::string_view> liveryCache;
 std::set<std::string> unmatchedAircraft;
 
-std::mutex liveLineMutex;
-bool g_trafficIntakeOpen = false;
 
 namespace {
 int32_t simConnectErrors = 0;
@@ -51,23 +49,10 @@ void LiveAircraft::removeParkedTwin()
 
 void gf_trafficTick() {}
 void gf_processSimNotices() {}
-void gf_checkReaderDataFlow() {}
 
-void gf_setTrafficIntake(bool open)
-{
-    std::lock_guard lock(liveLineMutex);
-    g_trafficIntakeOpen = open;
-}
 
-void gf_setTrafficReference(LatLon) {}
-void gf_startCallsignCollection() {}
 void gf_dropPendingPositionBlocks() {}
 
-void gf_startRealTrafficServer(const std::string&) {}
-void gf_connectRealTraffic() {}
-void gf_sendUserPositionToRealTraffic() {}
-void gf_sendSimTimeToRealTraffic(int64_t) {}
-void gf_closeRealTrafficServer() {}
 
 void gf_initSimConnectQueues(int32_t) {}
 void gf_reserveTrafficContainers()
@@ -95,8 +80,6 @@ UserAircraft gf_requestUserPosition()
 void gf_requestUserTitleAndModel() {}
 
 void SimClient(std::stop_token) {}
-void gf_weatherReaderThread(uint16_t) {}
-void gf_trafficReaderThread(uint16_t) {}
 
 void gf_checkNextParkedTwin()
 {
@@ -125,7 +108,6 @@ int32_t gf_countParkedLive(bool)
     return 0;
 }
 
-void gf_stopRealTrafficReaders() {}
 
 bool gf_cancelQueuedCreate(const std::string&)
 {
@@ -144,7 +126,6 @@ bool gf_removeFlightPlanFolder()
     return false;
 }
 
-void gf_resetRealTrafficFeed() {}
 void gf_resetSimLinkState() {}
 
 void gf_resetTrafficState()
