@@ -1,0 +1,75 @@
+#include "tests/traffic/feed_fixture.h"
+
+#include "core/log.h"
+#include "core/parameter_catalogue.h"
+#include "core/time.h"
+#include "platform/net/udp.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "traffic/live_line_queue.h"
+#include "traffic/realtraffic_link.h"
+#include "traffic/traffic_reader.h"
+#include "traffic/weather_reader.h"
+
+#include <mutex>
+#include <thread>
+
+namespace apx::test {
+
+void FeedTest::SetUp()
+{
+    gf_openLog();
+    mainWindow.feedShown = false;
+    mainWindow.trafficIndicator = 3;
+    mainWindow.weatherIndicator = 3;
+    mainWindow.qnh = 0;
+    g_realTrafficOnThisPc = true;
+    g_realTrafficConnected = false;
+    g_professionalFeed = false;
+    g_feedTrafficTime = 0.0;
+    lateralRangeNm = 40.0;
+    gf_setTrafficReference({52.4, 4.9});
+    gf_setTrafficIntake(false);
+    liveLineQueue.clear();
+    g_liveAircraft.clear();
+}
+
+void FeedTest::TearDown()
+{
+    gf_stopRealTrafficReaders();
+    gf_closeRealTrafficServer();
+    gf_closeLog();
+}
+
+std::string FeedTest::log()
+{
+    gf_flushLog();
+    return readFile(dir / "Log.txt");
+}
+
+std::string FeedTest::statusText()
+{
+    std::lock_guard lock(mainWindow.statusMutex);
+    return mainWindow.statusText;
+}
+
+uint16_t freeUdpPort()
+{
+    net::UdpReceiver probe;
+    probe.open();
+    probe.bind(0, true);
+    return probe.localPort();
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within)
+{
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+} // namespace apx::test
