@@ -31,6 +31,7 @@ void FeedTest::SetUp()
     gf_setTrafficReference({52.4, 4.9});
     gf_setTrafficIntake(false);
     liveLineQueue.clear();
+    gf_resetRealTrafficFeed();
     g_liveAircraft.clear();
 }
 

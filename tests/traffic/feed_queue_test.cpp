@@ -1,0 +1,89 @@
+// The traffic reader's handling of a datagram: the intake, the play tick, the callsign
+// collection and the park airport snapshot; the queue hands out the oldest lines first.
+#include "core/time.h"
+#include "tests/traffic/feed_fixture.h"
+#include "traffic/live_line_queue.h"
+#include "traffic/traffic_reader.h"
+#include "traffic/traffic_services.h"
+
+#include <string>
+
+using namespace apx;
+using apx::test::FeedTest;
+
+namespace {
+
+std::string line(const std::string& hexId, const std::string& callsign, const std::string& altitude = "3500",
+                 const std::string& speed = "180")
+{
+    return "TRF," + hexId + ",52.4,4.9," + altitude + ",-800,,270.5," + speed + "," + callsign +
+           ",A320,G-EUPT,LHR,AMS,1766318400.25,X,,other,,,190,,,-5.5,,x,,,A3";
+}
+
+class LineIntake : public FeedTest {};
+
+} // namespace
+
+TEST_F(LineIntake, ClosedIntakeParsesButQueuesNothing)
+{
+    trafficReader.handleDatagram(line("4005678", "BAW431"));
+    EXPECT_EQ(g_feedTrafficTime, 1766318400.25);
+    EXPECT_EQ(liveLineQueue.size(), 0u);
+
+    gf_setTrafficIntake(true);
+    g_trafficTickCounter = 1200;
+    trafficReader.handleDatagram(line("4005678", "BAW431"));
+    trafficReader.handleDatagram(line("4005679", "BAW432"));
+    trafficReader.handleDatagram(line("4005680", "BAW433"));
+    std::vector<TrafficLine> taken = liveLineQueue.take(2);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].hexId, 4005678u);
+    EXPECT_EQ(taken[1].hexId, 4005679u);
+    EXPECT_EQ(taken[0].sample.playTick, 4200);
+    EXPECT_EQ(liveLineQueue.take(2).size(), 1u);
+}
+
+TEST_F(LineIntake, VehicleDatagramsAreIgnoredWhole)
+{
+    gf_setTrafficIntake(true);
+    trafficReader.handleDatagram(line("4005678", "BAW431") + ", VEH");
+    EXPECT_EQ(g_feedTrafficTime, 0.0);
+    EXPECT_EQ(liveLineQueue.size(), 0u);
+}
+
+TEST_F(LineIntake, CallsignsAreCollectedWhileAsked)
+{
+    trafficReader.handleDatagram(line("4005678", "BAW431"));
+    gf_startCallsignCollection();
+    trafficReader.handleDatagram(line("4005679", "KLM12"));
+    trafficReader.handleDatagram(line("4005680", "TOW 1")); // dropped later, still seen
+    trafficReader.handleDatagram(line("4005681", "KLM12"));
+    EXPECT_EQ(gf_takeCallsignsSeen(), (std::set<std::string>{"KLM12", "TOW 1"}));
+    trafficReader.handleDatagram(line("4005682", "EZY7"));
+    EXPECT_TRUE(gf_takeCallsignsSeen().empty());
+}
+
+TEST_F(LineIntake, GroundLinesNeedTheParkAirport)
+{
+    gf_setTrafficIntake(true);
+    trafficReader.handleDatagram(line("4005678", "BAW431", "0", "12"));
+    EXPECT_EQ(liveLineQueue.size(), 0u);
+    gf_setTrafficParkAirport(LatLon{52.41, 4.9}, 0.0);
+    trafficReader.handleDatagram(line("4005678", "BAW431", "0", "12"));
+    ASSERT_EQ(liveLineQueue.size(), 1u);
+    EXPECT_FALSE(liveLineQueue.take(1)[0].sample.airborne);
+    gf_setTrafficParkAirport(std::nullopt, std::nullopt);
+    trafficReader.handleDatagram(line("4005678", "BAW431", "0", "12"));
+    EXPECT_EQ(liveLineQueue.size(), 0u);
+}
+
+TEST_F(LineIntake, ReferencePositionMovesTheRange)
+{
+    gf_setTrafficIntake(true);
+    gf_setTrafficReference({40.0, -74.0});
+    trafficReader.handleDatagram(line("4005678", "BAW431"));
+    EXPECT_EQ(liveLineQueue.size(), 0u);
+    gf_setTrafficReference({52.5, 4.9});
+    trafficReader.handleDatagram(line("4005678", "BAW431"));
+    EXPECT_EQ(liveLineQueue.size(), 1u);
+}
