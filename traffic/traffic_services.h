@@ -161,7 +161,11 @@ void gf_clearRemovedGhosts();
 bool gf_removeFlightPlanFolder();
 // QNH 1013, traffic time 0, callsigns seen emptied, reader counters and flags zeroed.
 void gf_resetRealTrafficFeed();
-// The simulator link's state back to that of a new run (its thread has ended).
+// The simulator link's state back to that of a new run (its thread has ended): half-wingspan
+// flag cleared, simulator version from P3D_VERSION, pending creates and reported objects emptied,
+// connection handle cleared, object-identifier threshold 2, failed-request count 0, both
+// position buffers emptied in their first pairing, create, removal and client-event lists
+// emptied, user title and model emptied, the link's copy of the user aircraft zeroed.
 void gf_resetSimLinkState();
 // The live-traffic and parking run state emptied for a restart (not the parked-twin checks).
 void gf_resetTrafficState();
