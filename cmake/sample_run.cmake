@@ -1,0 +1,6 @@
+# Tests that run the start-up on the sample data read the built sample server's dbase.zip.
+foreach(target test_shell test_e2e)
+  if(TARGET ${target})
+    add_dependencies(${target} sample_dbase_zip)
+  endif()
+endforeach()
