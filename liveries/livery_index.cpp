@@ -169,7 +169,6 @@ void lf_switchOffCategory(int32_t category)
     entry->option.enable(false);
 }
 
-
 void lf_logCategoryStatistics(int32_t category)
 {
     std::array<size_t, 2> counts{};
