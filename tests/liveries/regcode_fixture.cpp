@@ -19,7 +19,7 @@ void RegcodeTest::SetUp()
 {
     LiveryIndexTest::SetUp();
     server = dir / "server";
-    for (const fs::path folder : {fs::path("input/my_regcodes"), fs::path("output/info"),
+    for (const fs::path& folder : {fs::path("input/my_regcodes"), fs::path("output/info"),
                                   fs::path("output/errors"), server})
         fs::create_directories(folder);
     ::setenv("APX_DOWNLOAD_BASE", ("file://" + server.string() + "/").c_str(), 1);

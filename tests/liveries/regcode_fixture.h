@@ -14,8 +14,8 @@ namespace apx::test {
 // One livery element of the AIG data; the codes are given plain and stored scrambled.
 struct AigLivery {
     std::string title;
-    std::vector<std::string> codes;
-    std::string special; // the attribute's text; none when empty
+    std::vector<std::string> codes{};
+    std::string special{}; // the attribute's text; none when empty
 };
 
 class RegcodeTest : public LiveryIndexTest {

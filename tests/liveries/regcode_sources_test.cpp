@@ -51,9 +51,10 @@ TEST_F(RegcodeTest, LaterSourceTakesTheCodeFromAnEarlierOne)
 
         EXPECT_EQ(titleOf("D-ABCD"), c.holder);
         const std::string previous = c.aig ? "Aig A321" : "Inline A320";
-        if (c.user)
+        if (c.user) {
             EXPECT_THAT(offlineRegcodeLines,
                         Contains("   regcode D-ABCD for \"User A319\", instead of the same for \"" + previous + "\""));
+        }
     }
     // All three: the summaries count the move at each step.
     EXPECT_THAT(fileLines("output/info/OfflineRegcodes.txt"),
@@ -190,8 +191,9 @@ TEST_F(RegcodeTest, MissingOrBrokenAigDownloadIsWarnedAndTheUserFilesFollow)
         const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
         for (const std::string& warning : c.warnings)
             EXPECT_THAT(log, Contains(warning));
-        if (c.warnings.empty())
+        if (c.warnings.empty()) {
             EXPECT_THAT(log, Not(Contains("===> reading AIG-regcodes failed?")));
+        }
         EXPECT_EQ(titleOf("D-ABCD"), "User A319");
         std::vector<std::string> expected = c.firstLines;
         expected.push_back("Processing files in input/my_regcodes");

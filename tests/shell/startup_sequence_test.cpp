@@ -246,6 +246,7 @@ protected:
 TEST_F(NoDatabaseStartUpTest, TheReferenceDatabaseMissingOnTheServerEndsTheStartUpWithItsError)
 {
     gf_setExitEnvironment(&journal, &journal.clock);
+    fs::remove_all("input/my_regcodes"); // the sample's user file: the start-up creates the folder
     lf_startUpAPRX();
     EXPECT_EQ(errorText(), "lf_startUpAPRX: sys error 23: data base could not be read from on-line?");
     EXPECT_TRUE(logShows("Exiting: SYSTEM ERROR"));
