@@ -3,6 +3,7 @@
 // unzipped, parsed, unscrambled) and a user file of 4,000 codes, each tied to an installed
 // title. The time per step should grow with the number of liveries and codes, not with
 // their product.
+#include "core/parameter_catalogue.h"
 #include "core/scramble.h"
 #include "liveries/livery_index.h"
 #include "liveries/regcode_services.h"
@@ -85,6 +86,9 @@ std::string userFile(int liveryCount)
 
 void buildIndex(const std::list<LiveryData>& liveries)
 {
+    // No category is switched off and saved: the bench has no settings file.
+    for (CheckBoxParameter* option : {&LIGHT_AIRCRAFT, &HIGH_PERF_AIRCRAFT, &HELICOPTERS})
+        option->value = false;
     liveryIndexBuilt = false;
     scannedLiveries = liveries;
     gf_buildLiveryIndex();
@@ -94,7 +98,6 @@ void BM_RegistrationStep(benchmark::State& state)
 {
     const int liveryCount = static_cast<int>(state.range(0));
     test::TempDir dir;
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("APX_DOWNLOAD_BASE", ("file://" + (dir / "server").string() + "/").c_str(), 1);
     for (const char* folder : {"input/my_regcodes", "output/info", "output/errors", "server"})
         fs::create_directories(folder);

@@ -107,7 +107,7 @@ void gf_readMyDontUseTitles()
     }
     const size_t count = dontUseTitles.size() - before;
     gf_logText(fmt::format("{} don't use title{} read from files in {}", count,
-                           gf_pluralS(static_cast<int64_t>(count)), myRegcodesFolder.string()));
+                           gf_pluralS(static_cast<int64_t>(count)), gf_myRegcodesFolder().string()));
 }
 
 } // namespace apx

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace apx {
 
-const fs::path inlineRegcodesFile = outputFolder / errorsFolder / "InlineRegcodes.txt";
+fs::path gf_inlineRegcodesFile() { return outputFolder / errorsFolder / "InlineRegcodes.txt"; }
 
 void gf_checkInlineRegcodes()
 {
@@ -36,9 +36,9 @@ void gf_checkInlineRegcodes()
     }
     if (clashes.empty())
         return;
-    fs::create_directories(inlineRegcodesFile.parent_path());
-    gf_writeStringListToFile(clashes, inlineRegcodesFile);
-    gf_logWarning(fmt::format("{} in-line regcode clashes, see \"{}\"", clashes.size(), inlineRegcodesFile.string()));
+    fs::create_directories(gf_inlineRegcodesFile().parent_path());
+    gf_writeStringListToFile(clashes, gf_inlineRegcodesFile());
+    gf_logWarning(fmt::format("{} in-line regcode clashes, see \"{}\"", clashes.size(), gf_inlineRegcodesFile().string()));
 }
 
 } // namespace apx

@@ -5,7 +5,7 @@
 
 namespace apx {
 
-extern const std::filesystem::path inlineRegcodesFile; // output/errors/InlineRegcodes.txt
+std::filesystem::path gf_inlineRegcodesFile(); // output/errors/InlineRegcodes.txt
 
 // Each code of scannedLiveries to its livery's title in list order; a code that two titles
 // declare stays with the first. Runs in the index build, before gf_loadRegcodes.

@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 
 namespace apx {
 
-const fs::path aigRegcodesFile = input / "temp.xml";
-const fs::path myRegcodesFolder = input / "my_regcodes";
-const fs::path offlineRegcodesFile = outputFolder / infoFolder / "OfflineRegcodes.txt";
+fs::path gf_aigRegcodesFile() { return input / "temp.xml"; }
+fs::path gf_myRegcodesFolder() { return input / "my_regcodes"; }
+fs::path gf_offlineRegcodesFile() { return outputFolder / infoFolder / "OfflineRegcodes.txt"; }
 
 std::vector<std::string> offlineRegcodeLines;
 
@@ -57,22 +57,22 @@ std::string gf_regcodeCountsTail(const RegcodeCounts& counts)
 void gf_loadRegcodes()
 {
     offlineRegcodeLines.clear();
-    if (gf_downloadAigRegcodes(aigRegcodesFile)) {
-        gf_readAigRegcodes(aigRegcodesFile);
-        if (fs::exists(aigRegcodesFile))
-            fs::remove(aigRegcodesFile);
+    if (gf_downloadAigRegcodes(gf_aigRegcodesFile())) {
+        gf_readAigRegcodes(gf_aigRegcodesFile());
+        if (fs::exists(gf_aigRegcodesFile()))
+            fs::remove(gf_aigRegcodesFile());
     } else {
         gf_logWarning("reading AIG-regcodes failed?");
     }
-    if (gf_countFilesInFolder(myRegcodesFolder) > 0)
+    if (gf_countFilesInFolder(gf_myRegcodesFolder()) > 0)
         gf_readMyRegcodeFiles();
-    if (fs::exists(offlineRegcodesFile))
-        fs::remove(offlineRegcodesFile);
+    if (fs::exists(gf_offlineRegcodesFile()))
+        fs::remove(gf_offlineRegcodesFile());
     if (offlineRegcodeLines.empty())
         return;
-    gf_writeStringVectorToFile(offlineRegcodeLines, offlineRegcodesFile);
+    gf_writeStringVectorToFile(offlineRegcodeLines, gf_offlineRegcodesFile());
     gf_logText(fmt::format("Offline regcode files processed, results can be found in \"{}\"",
-                           offlineRegcodesFile.string()));
+                           gf_offlineRegcodesFile().string()));
     if (!liveryIndex.specialTitles.empty())
         gf_logText(fmt::format("{} special liveries", liveryIndex.specialTitles.size()));
 }

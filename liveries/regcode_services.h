@@ -17,9 +17,9 @@
 namespace apx {
 
 // Relative to the working folder.
-extern const std::filesystem::path aigRegcodesFile;     // input/temp.xml: AIG-regcodes.zip unpacked
-extern const std::filesystem::path myRegcodesFolder;    // input/my_regcodes: the user's code files
-extern const std::filesystem::path offlineRegcodesFile; // output/info/OfflineRegcodes.txt
+std::filesystem::path gf_aigRegcodesFile();     // input/temp.xml: AIG-regcodes.zip unpacked
+std::filesystem::path gf_myRegcodesFolder();    // input/my_regcodes: the user's code files
+std::filesystem::path gf_offlineRegcodesFile(); // output/info/OfflineRegcodes.txt
 
 // Codes of other lengths are never stored.
 inline constexpr size_t maxRegcodeLength = 12;

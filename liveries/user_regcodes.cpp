@@ -80,9 +80,9 @@ void lf_readRegcodeFile(const fs::path& file)
 std::vector<fs::path> gf_myRegcodeFiles()
 {
     std::vector<fs::path> files;
-    if (!fs::exists(myRegcodesFolder))
+    if (!fs::exists(gf_myRegcodesFolder()))
         return files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(myRegcodesFolder))
+    for (const fs::directory_entry& entry : fs::directory_iterator(gf_myRegcodesFolder()))
         if (entry.is_regular_file() && gf_equalsUpperCase(".TXT", entry.path().extension().string()))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end(), lf_beforeInListing);
@@ -99,7 +99,7 @@ std::vector<std::string> gf_readMyRegcodeLines(const fs::path& file)
 
 void gf_readMyRegcodeFiles()
 {
-    offlineRegcodeLines.push_back("Processing files in " + myRegcodesFolder.string());
+    offlineRegcodeLines.push_back("Processing files in " + gf_myRegcodesFolder().string());
     for (const fs::path& file : gf_myRegcodeFiles()) {
         try {
             lf_readRegcodeFile(file);

@@ -78,8 +78,8 @@ TEST_F(RegcodeTest, DontUseTitleStaysOutOfTheCatalogueAndItsCodes)
     fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "sample/server/AIG-regcodes.zip",
                   server / "AIG-regcodes.zip");
     useKnownCodes({"A320"}, {"AFR", "DLH", "EZY", "ZZZ"});
-    ASSERT_TRUE(gf_downloadAigRegcodes(aigRegcodesFile));
-    gf_readAigDontUseTitles(aigRegcodesFile);
+    ASSERT_TRUE(gf_downloadAigRegcodes(gf_aigRegcodesFile()));
+    gf_readAigDontUseTitles(gf_aigRegcodesFile());
     EXPECT_THAT(titlesOf(dontUseTitles), ElementsAre("Apronix A320 easyJet Old Colours"));
     writeUserFile("mine.txt", {"Apronix A320 easyJet Old Colours;G-EZTA,G-EZTB", "Apronix A320 Air France;F-GKXB"});
 

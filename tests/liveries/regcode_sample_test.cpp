@@ -56,9 +56,9 @@ TEST_F(RegcodeTest, SampleDataTiesItsCodesToTheSampleLiveries)
                   server / "AIG-regcodes.zip");
 
     // before the scan: the don't-use titles of both sources
-    ASSERT_TRUE(gf_downloadAigRegcodes(aigRegcodesFile));
-    gf_readAigDontUseTitles(aigRegcodesFile);
-    fs::remove(aigRegcodesFile);
+    ASSERT_TRUE(gf_downloadAigRegcodes(gf_aigRegcodesFile()));
+    gf_readAigDontUseTitles(gf_aigRegcodesFile());
+    fs::remove(gf_aigRegcodesFile());
     gf_readMyDontUseTitles();
     EXPECT_THAT(std::vector<std::string>(dontUseTitles.begin(), dontUseTitles.end()),
                 ElementsAre("Apronix A320 easyJet Old Colours"));
