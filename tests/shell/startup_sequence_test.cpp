@@ -191,6 +191,27 @@ TEST_F(SampleStartUpTest, ARestartStartsTheNewWorkerOnlyAfterTheOldOneHasEnded)
     ASSERT_TRUE(pumpUntil(window, [&] { return window.quitRequested(); }));
 }
 
+TEST_F(SampleStartUpTest, TheExitTouchesTheAircraftListsOnlyOnceTheWorkerHasLeftItsRunPhase)
+{
+    gui::HeadlessWindow window;
+    ASSERT_TRUE(initInstance(window, "Apronix_P3D"));
+    window.post(startWorkerMessage);
+    ASSERT_TRUE(waitingForFlight(window)) << log();
+
+    // No RealTraffic client: the server is closed at once, which would end a wait for it.
+    FastClock fast;
+    gf_setExitEnvironment(&journal, &fast);
+    ASSERT_FALSE(gf_startFinalExit(ExitReason::UserClosedSim, 0));
+    ASSERT_TRUE(pumpUntil(window, [&] { return !journal.posted().empty(); }));
+    const std::vector<std::string> calls = journal.calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "stopReaders");
+    EXPECT_EQ(calls[1], "closeRealTrafficServer");
+    EXPECT_EQ(calls[2], "removeStaticParked");
+    EXPECT_FALSE(gf_workerRunning());
+    EXPECT_THAT(log(), Not(HasSubstr("The worker is still busy")));
+}
+
 TEST_F(SampleStartUpTest, AnExitUnderWayBeforeTheScansEndSkipsTheAirportScanAndTheRunPhase)
 {
     gf_setExitEnvironment(&journal, &journal.clock);
