@@ -1,10 +1,11 @@
 #include "traffic/traffic_services.h"
 
+#include "traffic/sim_commands.h"
+
 #include <algorithm>
 
 namespace apx {
 
-UserAircraft g_userAircraft;
 std::atomic<bool> g_flightRunning{false};
 std::atomic<bool> g_groundStateKnown{false};
 std::atomic<bool> g_userOnGround{false};
@@ -17,12 +18,6 @@ std::list<uint32_t> g_parkedTwinChecks;
 std::deque<uint32_t> g_removalQueue;
 std::unordered_map<uint32_t, std::string_view> liveryCache;
 std::set<std::string> unmatchedAircraft;
-
-
-namespace {
-int32_t simConnectErrors = 0;
-UserAircraft linkUserAircraft;
-} // namespace
 
 void AiAircraft::requestRemoval()
 {
@@ -51,35 +46,11 @@ void gf_trafficTick() {}
 void gf_processSimNotices() {}
 
 
-void gf_dropPendingPositionBlocks() {}
-
-
-void gf_initSimConnectQueues(int32_t) {}
 void gf_reserveTrafficContainers()
 {
     g_liveAircraft.reserve(512);
     g_parkedAircraft.reserve(256);
 }
-void gf_createFlightPlanFolder() {}
-
-bool gf_requestUserOnGround()
-{
-    return true;
-}
-
-int32_t gf_countSimConnectError()
-{
-    return ++simConnectErrors;
-}
-
-UserAircraft gf_requestUserPosition()
-{
-    return linkUserAircraft;
-}
-
-void gf_requestUserTitleAndModel() {}
-
-void SimClient(std::stop_token) {}
 
 void gf_checkNextParkedTwin()
 {
@@ -116,17 +87,12 @@ bool gf_cancelQueuedCreate(const std::string&)
 
 void gf_handOverRemovalQueue()
 {
+    std::lock_guard lock(simCommands.mutex);
+    simCommands.removals.insert(simCommands.removals.end(), g_removalQueue.begin(), g_removalQueue.end());
     g_removalQueue.clear();
 }
 
 void gf_clearRemovedGhosts() {}
-
-bool gf_removeFlightPlanFolder()
-{
-    return false;
-}
-
-void gf_resetSimLinkState() {}
 
 void gf_resetTrafficState()
 {
@@ -137,7 +103,10 @@ void gf_resetTrafficState()
     unmatchedAircraft.clear();
 }
 
-void gf_queueNavLightsEvent(uint32_t, uint32_t) {}
+void gf_queueNavLightsEvent(uint32_t objectId, uint32_t on)
+{
+    gf_queueClientEvent(objectId, eventNavLights, on);
+}
 void gf_enforceMaxLive() {}
 
 } // namespace apx

@@ -4,6 +4,7 @@
 #pragma once
 #include "core/geometry.h"
 #include "traffic/aircraft.h"
+#include "traffic/user_aircraft.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,22 +19,6 @@
 #include <vector>
 
 namespace apx {
-
-// The user aircraft block as the simulator returns it.
-struct UserAircraft {
-    double latitude = 0.0;  // degrees
-    double longitude = 0.0; // degrees
-    double pitch = 0.0;     // radians
-    double bank = 0.0;
-    double heading = 0.0;
-    double altitude = 0.0; // feet
-    double altitudeAboveGround = 0.0;
-    double groundVelocity = 0.0; // knots
-    int64_t zuluTime = 0;        // seconds of the UTC day
-    int64_t zuluDayOfYear = 0;
-    int64_t zuluYear = 0;
-    int64_t lightStates = 0;
-};
 
 // Object states of an AI aircraft.
 inline constexpr int32_t createRequested = 1;
@@ -71,8 +56,6 @@ struct LiveAircraft : AiAircraft {
     void removeParkedTwin();
 };
 
-// The worker's copy of the user aircraft data.
-extern UserAircraft g_userAircraft;
 // Kept by the simulator link.
 extern std::atomic<bool> g_flightRunning;
 extern std::atomic<bool> g_groundStateKnown;
@@ -121,7 +104,8 @@ void gf_closeRealTrafficServer();
 
 void gf_initSimConnectQueues(int32_t majorVersion);
 void gf_reserveTrafficContainers();
-void gf_createFlightPlanFolder();
+// The folder orig_dest beside parameters.xml, created when missing; true when it exists.
+bool gf_createFlightPlanFolder();
 // Under the command mutex: the user aircraft's on-ground state once a second (request 108);
 // false when the request failed.
 bool gf_requestUserOnGround();
@@ -157,7 +141,7 @@ bool gf_cancelQueuedCreate(const std::string& callsignKey);
 // Under the command mutex: every object id of the removal queue goes to the link's removal list.
 void gf_handOverRemovalQueue();
 void gf_clearRemovedGhosts();
-// Removes the flight-plan folder with everything in it; true when it existed.
+// Removes the flight-plan folder with everything in it; true when it is gone.
 bool gf_removeFlightPlanFolder();
 // QNH 1013, traffic time 0, callsigns seen emptied, reader counters and flags zeroed.
 void gf_resetRealTrafficFeed();
