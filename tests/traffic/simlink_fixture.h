@@ -2,6 +2,7 @@
 // exit requests it makes, the notices it leaves, the log and the status line.
 #pragma once
 #include "core/data_folders.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "platform/simconnect/simconnect_recorder.h"
 #include "shell/main_window.h"
@@ -51,6 +52,12 @@ protected:
         gf_resetSimLinkState();
         gf_setSimLinkExitRequest({});
         gf_closeLog();
+        {
+            std::lock_guard lock(simNoticeMutex);
+            g_simNotices.clear();
+        }
+        mainWindow.simConnected = false;
+        mainWindow.flightLoaded = false;
         std::lock_guard lock(mainWindow.statusMutex);
         mainWindow.statusText.clear();
         mainWindow.errorText.clear();
