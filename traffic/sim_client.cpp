@@ -465,7 +465,7 @@ void gf_resetSimLinkState()
         SimConnect_Close(handle);
     simLink.userObjectId = initialUserObjectId;
     simLink.addedObjects.clear();
-    simulatorMajorVersion = P3D_VERSION.value;
+    simulatorMajorVersion = P3D_VERSION.value.load();
     gf_resetSimCommands();
     gf_resetUserAircraft();
     mainWindow.userStand.set({});
