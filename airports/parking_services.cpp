@@ -2,24 +2,9 @@
 
 namespace apx {
 
-ParkAirportState parkAirport;
-
-std::string Airport::displayName() const
-{
-    std::string name = icao.empty() ? "?" : icao;
-    if (!iata.empty())
-        name += " (" + iata + ")";
-    return name;
-}
-
 bool gf_readParkAirports()
 {
     return true;
-}
-
-std::optional<Airport> gf_findAirport(const std::string&)
-{
-    return std::nullopt;
 }
 
 void gf_updateParkAirport(bool) {}
@@ -51,11 +36,6 @@ std::string gf_offlineLearningFolderText()
 std::atomic<bool> parkChangesPending{false};
 
 void gf_putParkAirportFirst(const std::string&, LatLon) {}
-
-bool gf_readAirportList()
-{
-    return false;
-}
 
 bool gf_scanAddonAirports(bool, std::vector<std::string>&)
 {

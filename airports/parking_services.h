@@ -3,6 +3,8 @@
 // bodies here are the smallest that keep the program consistent until the parking code fills
 // them.
 #pragma once
+#include "airports/airport_list.h"
+#include "airports/stand_table.h"
 #include "core/geometry.h"
 
 #include <atomic>
@@ -12,34 +14,6 @@
 #include <vector>
 
 namespace apx {
-
-struct Airport {
-    std::string icao;
-    std::string iata;
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double elevation = 0.0;
-
-    // "EDDF (FRA)", "?" for an empty code.
-    std::string displayName() const;
-};
-
-struct Stand {
-    std::string id;
-    bool cargo = false;
-};
-
-// The loaded park airport; its ICAO code is empty while none is set.
-struct ParkAirportState {
-    Airport airport;
-    std::vector<Stand> stands;
-    std::string reservedStand;
-    int32_t trafficWeek = 0;
-    // The park airport's parking file has been read: static parking is on.
-    std::atomic<bool> standsLoaded{false};
-};
-
-extern ParkAirportState parkAirport;
 
 // Reads my_park_airports.txt; false when a line names an airport that is not in the list.
 bool gf_readParkAirports();
@@ -77,6 +51,7 @@ void gf_putParkAirportFirst(const std::string& icao, LatLon position);
 
 // Reads input/airports_p3d.xml the first time in the process; true when the list is not empty.
 bool gf_readAirportList();
+std::optional<Airport> gf_closestAirport(LatLon position);
 // The add-on airport scan (scenery configuration when automatic, else the folders); true when it
 // generated a parking file or linked an airport of a scenery publisher.
 bool gf_scanAddonAirports(bool automatic, std::vector<std::string>& folders);
