@@ -273,8 +273,9 @@ TEST(TrafficLine, GroundOrAir)
             continue;
         EXPECT_EQ(outcome.line->sample.airborne, c.airborne);
         EXPECT_EQ(outcome.line->sample.altitude, c.altitudeOut);
-        if (!c.airborne)
+        if (!c.airborne) {
             EXPECT_FALSE(outcome.line->sample.roll);
+        }
     }
 }
 
