@@ -23,6 +23,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 namespace apx {
 
@@ -38,10 +39,17 @@ constexpr int32_t framesPerRate = 30;
 
 std::function<void(ExitReason, int32_t)> exitRequest;
 
+// Object data may end before the record's placeholder for its block does.
+template <typename Record>
+constexpr size_t lf_minimumSize()
+{
+    return std::is_base_of_v<SimConnectRecvSimObjectData, Record> ? simObjectDataOffset : sizeof(Record);
+}
+
 template <typename Record>
 const Record* lf_record(const SimConnectRecv* message, uint32_t size)
 {
-    if (size < sizeof(Record) || message->size < sizeof(Record))
+    if (size < lf_minimumSize<Record>() || message->size < lf_minimumSize<Record>() || message->size > size)
         return nullptr;
     return static_cast<const Record*>(message);
 }
