@@ -8,11 +8,14 @@
 #include "liveries/livery_index.h"
 #include "liveries/livery_matching.h"
 #include "liveries/scanned_liveries.h"
+#include "tests/support/temp_dir.h"
 #include "traffic/aircraft.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fmt/format.h>
 #include <vector>
 
@@ -137,9 +140,13 @@ std::vector<Aircraft> trafficMix()
     return mix;
 }
 
+// The index build also loads the registration codes: in a folder of its own, without AIG data.
 struct Setup {
+    test::TempDir dir;
     Setup()
     {
+        std::filesystem::create_directories(dir / "no-server");
+        ::setenv("APX_DOWNLOAD_BASE", ("file://" + (dir / "no-server").string() + "/").c_str(), 1);
         LOG.value = false;
         MATCHING_DEPTH.value = 4;
         fillDbase();

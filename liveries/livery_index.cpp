@@ -3,6 +3,7 @@
 #include "core/dbase_lookups.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "liveries/regcode_services.h"
 #include "liveries/scanned_liveries.h"
 #include "liveries/similar_models.h"
 #include "shell/main_window.h"
@@ -213,6 +214,8 @@ void gf_buildLiveryIndex()
 
     lf_buildAirlineTypeLiveries();
     lf_buildAirlineTitleMaps();
+    gf_checkInlineRegcodes();
+    gf_loadRegcodes();
     gf_logText(fmt::format("{} registration codes", liveryIndex.regcodeTitles.size()));
     lf_buildTypeTitleMaps();
     gf_logText(fmt::format("{} airlines, {} pax aircraft models and {} cargo aircraft models",

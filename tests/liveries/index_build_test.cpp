@@ -95,7 +95,8 @@ TEST_F(IndexBuildTest, StatisticsInTheLog)
         livery("PVT", "F16", "Private F16"),
         livery("PVT", "EC35", "Private EC35"),
     });
-    EXPECT_THAT(newLogLines(), ElementsAre("", "Processing scanned liveries", "0 registration codes",
+    EXPECT_THAT(newLogLines(), ElementsAre("", "Processing scanned liveries", "===> downloading AIG-regcodes failed?",
+                                           "===> reading AIG-regcodes failed?", "0 registration codes",
                                            "5 airlines, 6 pax aircraft models and 2 cargo aircraft models",
                                            "0 similar model definitions", "1 model have a generic livery", "  C172",
                                            "Category Light: 2 pax liveries", "  C172",

@@ -78,6 +78,9 @@ void LiveryIndexTest::SetUp()
     gf_locateDataFolder();
     std::filesystem::create_directories(dataFolder);
     writeFile(parametersFilePath, "<?xml version=\"1.0\"?>\n<parameters />\n");
+    // The build loads the registration codes: here without AIG data on a server of no files.
+    std::filesystem::create_directories(dir / "no-server");
+    ::setenv("APX_DOWNLOAD_BASE", ("file://" + (dir / "no-server").string() + "/").c_str(), 1);
     for (CheckBoxParameter* option : categoryOptions) {
         option->value = true;
         option->createCheckBox(window, 5);
@@ -97,6 +100,7 @@ void LiveryIndexTest::TearDown()
         option->value = option->defaultValue;
         option->window = nullptr;
     }
+    ::unsetenv("APX_DOWNLOAD_BASE");
     RANDOM.value = random_;
     LOG.value = log_;
     MATCHING_DEPTH.value = depth_;

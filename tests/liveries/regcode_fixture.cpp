@@ -73,8 +73,6 @@ void RegcodeTest::registerCodes(std::vector<LiveryData> liveries)
     std::stable_sort(liveries.begin(), liveries.end());
     scannedLiveries.assign(liveries.begin(), liveries.end());
     gf_buildLiveryIndex();
-    gf_checkInlineRegcodes();
-    gf_loadRegcodes();
     scannedLiveries.clear();
 }
 
