@@ -135,6 +135,10 @@ TEST_F(ExitTest, TwoRequestsAtOnceStartOneExit)
 {
     gf_setExitEnvironment(&journal, &journal.clock);
     std::latch start(2);
+    // The exit that won holds at its first pause until both requests are in: on a virtual
+    // clock it would otherwise end before the other request, which may then start its own.
+    std::latch requestsDone(1);
+    journal.clock.script.emplace(1, [&] { requestsDone.wait(); });
     bool ignored[2] = {};
     auto request = [&](int i) {
         start.arrive_and_wait();
@@ -144,6 +148,7 @@ TEST_F(ExitTest, TwoRequestsAtOnceStartOneExit)
     std::thread second(request, 1);
     first.join();
     second.join();
+    requestsDone.count_down();
     for (int wait = 0; wait < 2000 && journal.posted().empty(); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(threadsEnded());
