@@ -4,6 +4,7 @@
 #pragma once
 #include "core/geometry.h"
 #include "traffic/aircraft.h"
+#include "traffic/live_aircraft.h"
 #include "traffic/user_aircraft.h"
 
 #include <atomic>
@@ -20,41 +21,13 @@
 
 namespace apx {
 
-// Object states of an AI aircraft.
-inline constexpr int32_t createRequested = 1;
-inline constexpr int32_t inSimulator = 2;
-inline constexpr int32_t removing = 4;
-
-// An AI aircraft of the program in the simulator: live or statically parked.
-struct AiAircraft : Aircraft {
-    uint32_t objectId = 0;
-    int32_t objectState = 0;
-    bool removeWhenCreated = false;
-
-    // In the simulator: state removing and its object queued for removal; otherwise removed
-    // as soon as the simulator reports it created.
-    void requestRemoval();
-};
-
-// Movement states the shell tests.
-inline constexpr int32_t taxiing = 2;
-inline constexpr int32_t toStand = 5;
-inline constexpr int32_t atStand = 6;
-
-struct LiveAircraft : AiAircraft {
-    uint32_t hexId = 0;
-    bool onGround = false;
-    int32_t movementState = 0;
-    LatLon position;
-    LatLon lastCheckPosition;
-    bool landingRoll = false;
-    bool takingOff = false;
-    // The coupled-callsign search has run for this aircraft.
-    bool lineFlag = false;
-
-    // On the ground and in the simulator: removes its first parked twin in the simulator.
-    void removeParkedTwin();
-};
+// Object and movement states as the shell names them.
+inline constexpr int32_t createRequested = ObjectState::CreateRequested;
+inline constexpr int32_t inSimulator = ObjectState::InSimulator;
+inline constexpr int32_t removing = ObjectState::Removing;
+inline constexpr int32_t taxiing = MovementState::Taxiing;
+inline constexpr int32_t toStand = MovementState::ToStand;
+inline constexpr int32_t atStand = MovementState::AtStand;
 
 // Kept by the simulator link.
 extern std::atomic<bool> g_flightRunning;

@@ -1,0 +1,47 @@
+// An AI aircraft of the program in the simulator, live or statically parked: the aircraft
+// with its simulator object, its stand and its life-cycle state.
+#pragma once
+#include "core/geometry.h"
+#include "core/time.h"
+#include "traffic/aircraft.h"
+
+#include <cstdint>
+
+namespace apx {
+
+// Life-cycle states of the simulator object (held as int32 in the records).
+struct ObjectState {
+    enum : int32_t {
+        None = 0,            // not in the simulator, no create request sent
+        CreateRequested = 1, // create request queued or sent, object not yet reported
+        InSimulator = 2,     // moved by the program
+        LiveryChange = 3,    // removed to be created again with another livery
+        Removing = 4,        // removal requested
+    };
+};
+
+struct AiAircraft : Aircraft {
+    uint32_t objectId = 0; // 0 until the simulator reports the object
+    LatLon standPosition;
+    double standHeading = 0.0; // radians
+    WeekTime parkedSince = 0;
+    int32_t representedHexId = 0; // the live aircraft a parked one stands for
+    uint32_t standNumber = 0;     // 0 = none
+    int32_t objectState = ObjectState::None;
+    int32_t throttleIndex = 5; // 5 = none sent yet
+    int32_t flapsIndex = 4;
+    bool standCargo = false;
+    bool representsLive = false;
+    bool removeWhenCreated = false;
+    bool removeFromBuffer = false;
+
+    AiAircraft() = default;
+    // A statically parked aircraft on its stand.
+    AiAircraft(Aircraft&& aircraft, uint32_t number, LatLon stand, double standHeadingRadians, bool cargoStand);
+
+    // In the simulator: state removing and its object queued for removal; otherwise removed
+    // as soon as the simulator reports it created.
+    void requestRemoval();
+};
+
+} // namespace apx
