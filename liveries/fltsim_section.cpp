@@ -60,7 +60,6 @@ std::list<LiveryData> liveriesOfSection(int32_t folderNumber, std::vector<std::s
     codes.sort();
     codes.unique();
     const bool cargo = keys.parkingTypes.find("CARGO") != std::string::npos;
-    bool titleTest = true;
     std::list<LiveryData> liveries;
     for (auto& code : codes) {
         applyPrivateFix(code, cfgPath);
@@ -71,16 +70,13 @@ std::list<LiveryData> liveriesOfSection(int32_t folderNumber, std::vector<std::s
         }
         if (code == "ZZZ")
             keys.registration.clear();
-        LiveryData livery(folderNumber, code, modelCode, cargo, keys.title, keys.registration, titleTest);
-        if (livery.airline.empty()) {
-            gf_addIncompleteSectionLine(
-                fmt::format("{} {} title \"{}\" already exists", folder.string(), header, keys.title));
-            continue;
-        }
-        liveries.push_back(std::move(livery));
-        titleTest = false;
+        liveries.emplace_back(folderNumber, code, modelCode, cargo, keys.title, keys.registration, false);
     }
-    return liveries;
+    // A title another section holds refuses every record of this one, each with its line.
+    const size_t refusals = liveries.size();
+    return gf_claimTitle(std::move(liveries),
+                         fmt::format("{} {} title \"{}\" already exists", folder.string(), header, keys.title),
+                         refusals);
 }
 
 } // namespace

@@ -110,11 +110,10 @@ LiveryData lf_procesIvaoSection(int32_t folderNumber, std::vector<std::string>& 
         keys.registration.clear();
     // Cargo liveries of model sets are cargo as in every other aircraft.cfg.
     const bool cargo = keys.parkingTypes.find("CARGO") != std::string::npos;
-    LiveryData livery(folderNumber, airline, modelCode, cargo, keys.title, keys.registration, true);
-    if (livery.airline.empty())
-        gf_addIncompleteSectionLine(
-            fmt::format("{} {} title already exists: {}", folder.string(), header, keys.title));
-    return livery;
+    std::list<LiveryData> claimed =
+        gf_claimTitle({LiveryData(folderNumber, airline, modelCode, cargo, keys.title, keys.registration, false)},
+                      fmt::format("{} {} title already exists: {}", folder.string(), header, keys.title), 1);
+    return claimed.empty() ? LiveryData() : std::move(claimed.front());
 }
 
 std::list<LiveryData> lf_searchIvaoLiveriesinFile(int32_t folderNumber, const fs::path& path)

@@ -40,6 +40,50 @@ void TitleSet::clear()
     titles_.clear();
 }
 
+namespace {
+thread_local ScanTaskNotes* currentNotes = nullptr;
+}
+
+ScanTaskNotes::Scope::Scope(ScanTaskNotes& notes) : previous_(currentNotes) { currentNotes = &notes; }
+ScanTaskNotes::Scope::~Scope() { currentNotes = previous_; }
+
+ScanTaskNotes* ScanTaskNotes::current() { return currentNotes; }
+
+void ScanTaskNotes::addClaim(std::list<LiveryData> liveries, std::string refusal, size_t refusals)
+{
+    steps_.push_back({nullptr, nullptr, std::move(refusal), std::move(liveries), refusals});
+}
+
+void ScanTaskNotes::apply(std::list<LiveryData>& found)
+{
+    std::list<LiveryData> won;
+    for (auto& step : steps_) {
+        if (step.addTo)
+            step.addTo(step.list, step.line);
+        else
+            won.splice(won.end(), gf_claimTitle(std::move(step.liveries), std::move(step.line), step.refusals));
+    }
+    steps_.clear();
+    // The file's sections in order: the sort of their runs is the merge the reader makes.
+    won.sort();
+    found.merge(won);
+}
+
+std::list<LiveryData> gf_claimTitle(std::list<LiveryData> liveries, std::string refusal, size_t refusals)
+{
+    if (liveries.empty())
+        return liveries;
+    if (ScanTaskNotes* notes = ScanTaskNotes::current()) {
+        notes->addClaim(std::move(liveries), std::move(refusal), refusals);
+        return {};
+    }
+    if (scannedTitles.insert(liveries.front().title))
+        return liveries;
+    for (size_t i = 0; i < refusals; ++i)
+        incompleteSectionLines.add(refusal);
+    return {};
+}
+
 void gf_addCodeFixLine(std::string line) { codeFixLines.add(std::move(line)); }
 void gf_addInvalidCfgFileLine(std::string line) { invalidCfgFileLines.add(std::move(line)); }
 void gf_addIncompleteSectionLine(std::string line) { incompleteSectionLines.add(std::move(line)); }

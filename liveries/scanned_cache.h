@@ -1,0 +1,18 @@
+// LiveriesScanned.xml: the result of the last livery scan, so that a start without a scan
+// can build the livery index from it.
+#pragma once
+#include <filesystem>
+
+namespace apx {
+
+// output/LiveriesScanned.xml, relative to the working folder.
+extern const std::filesystem::path scannedLiveriesPath;
+
+// Writes scannedLiveries with the meta block; nothing for an empty list. The old file stays
+// until the new one is written whole.
+void gf_saveScannedLiveries();
+// Replaces scannedLiveries by the file's liveries (folder number 0), in the livery order.
+// UserErrorException 51 (not loadable), 52 (no <liveries>) or 533 (no liveries).
+void gf_loadScannedLiveries();
+
+} // namespace apx
