@@ -1,0 +1,194 @@
+// The scan driver and the folder walk: folder numbers, the files the walk reads, the order
+// that makes every run equal to a run on one thread, and the ends of a scan.
+#include "core/errors.h"
+#include "core/task_limiter.h"
+#include "liveries/code_fixes.h"
+#include "liveries/livery_index.h"
+#include "liveries/livery_scan.h"
+#include "liveries/scan_reports.h"
+#include "liveries/scanned_cache.h"
+#include "liveries/scanned_liveries.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "tests/liveries/scan_fixture.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace apx;
+using namespace apx::test;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace {
+
+class ScanWalk : public ScanTest {
+protected:
+    void TearDown() override
+    {
+        g_exiting = false;
+        scannedLiveries.clear();
+        ScanTest::TearDown();
+    }
+
+    // A folder of the D: drive with one aircraft of n sections.
+    std::string liveryFolder(const std::string& name, int sections)
+    {
+        std::vector<SectionSpec> specs;
+        for (int i = 0; i < sections; ++i)
+            specs.push_back({fmt::format("{} livery {}", name, i), "AAL"});
+        writeAircraft(drive('d') / name / "AI_B738", "B738", specs);
+        return "D:\\" + name;
+    }
+
+    std::vector<int32_t> folderNumbers()
+    {
+        std::vector<int32_t> numbers;
+        for (const auto& livery : scannedLiveries)
+            numbers.push_back(livery.folderNumber);
+        return numbers;
+    }
+
+    std::vector<std::string> titles()
+    {
+        std::vector<std::string> texts;
+        for (const auto& livery : scannedLiveries)
+            texts.push_back(livery.title);
+        return texts;
+    }
+};
+
+TEST_F(ScanWalk, FolderNumbersAndCountLines)
+{
+    const std::string b = liveryFolder("B", 1), c = liveryFolder("C", 2);
+    fs::create_directories(drive('d') / "E");
+    writeFile(drive('d') / "F.txt", "");
+    LiveryScanCounters counters;
+    for (const std::string folder : {"", "D:\\A", b.c_str(), c.c_str(), "D:\\E", "D:\\F.txt"})
+        lf_scanLiveryFolder(counters, folder);
+    EXPECT_EQ(counters.folderNumber, 3);
+    EXPECT_EQ(counters.total, 3);
+    EXPECT_THAT(folderNumbers(), ElementsAre(1, 2, 2));
+    EXPECT_THAT(logLines(), ElementsAre("D:\\A does not exist, skipped!", "1 liverie found in D:\\B",
+                                        "2 liveries found in D:\\C", "No liveries found in D:\\E",
+                                        "D:\\F.txt is not a folder name, skipped!"));
+}
+
+TEST_F(ScanWalk, TheTenthAndEveryLaterFolderIsNumberTen)
+{
+    LiveryScanCounters counters;
+    for (int i = 0; i < 12; ++i)
+        lf_scanLiveryFolder(counters, liveryFolder(fmt::format("F{:02}", i), 1));
+    EXPECT_THAT(folderNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10));
+}
+
+TEST_F(ScanWalk, WhichFilesAreReadAndWhereTheWalkDoesNotGo)
+{
+    const fs::path b = drive('d') / "B";
+    for (const std::string name : {"x/aircraft.cfg", "y/SIM.CFG", "z/Aircraft.Cfg", "w/aircraft.cfg.bak", "w/aircraft.txt",
+                                   "airports/x/aircraft.cfg", "deep/airport_gates/aircraft.cfg"}) {
+        const fs::path file = b / name;
+        writeAircraft(file.parent_path(), "B738", {{"B " + name, "AAL"}}, file.filename().string());
+    }
+    // A scanned folder named like that: its own files count, its folders are not entered.
+    writeAircraft(drive('d') / "airports", "B738", {{"airports root", "AAL"}});
+    writeAircraft(drive('d') / "airports/sub", "B738", {{"airports sub", "AAL"}});
+
+    LiveryScanCounters counters;
+    lf_scanLiveryFolder(counters, "D:\\B");
+    lf_scanLiveryFolder(counters, "D:\\airports");
+    EXPECT_THAT(titles(), ElementsAre("B x/aircraft.cfg", "B y/SIM.CFG", "B z/Aircraft.Cfg", "airports root"));
+}
+
+TEST_F(ScanWalk, ModelSetFoldersGoToTheIvaoReaderByTheirExactName)
+{
+    for (const std::string set : {"IVAO_MTL", "ivao_mtl"}) {
+        const fs::path folder = drive('d') / "I" / set / "IVAO_B738w";
+        writeCfgFile(folder / "aircraft.cfg", {"[fltsim.0]", "title=B738 KLM " + set, "sim=AI", "model=", "texture=T0"});
+        fs::create_directories(folder / "model"), fs::create_directories(folder / "texture.T0");
+        writeFile(folder / "AI.air", "");
+    }
+    LiveryScanCounters counters;
+    lf_scanLiveryFolder(counters, "D:\\I");
+    EXPECT_THAT(describe(scannedLiveries), ElementsAre("KLM|B738|B738 KLM IVAO_MTL||1|pax"));
+    EXPECT_THAT(asVector(invalidCfgFileLines.lines), Contains(HasSubstr("ivao_mtl/IVAO_B738w/aircraft.cfg")));
+}
+
+// Many files, one title in all of them, each with a code fix: the owner of the title and the
+// order of every report are those of the walk's name order, on any number of threads.
+TEST_F(ScanWalk, RepeatedTitleAndReportOrderDoNotDependOnTheThreads)
+{
+    modelFixes = {{"B737-800", "B738"}};
+    std::vector<std::string> names{"aa", "AB", "ac"};
+    for (int i = 0; i < 60; ++i)
+        names.push_back(fmt::format("f{:02}", 59 - i));
+    for (size_t i = 0; i < names.size(); ++i)
+        writeAircraft(drive('d') / "T" / names[i], "B737-800",
+                      {{"Shared", "AAL", "N" + names[i]}, {"Own " + names[i], "BAW,DLH,QQQ"}});
+    const auto scanOn = [&](int32_t threads) {
+        taskLimiter.limit = threads;
+        std::vector<std::string> folders{"D:\\T"};
+        EXPECT_TRUE(gf_scanLiveries(true, false, false, folders));
+        EXPECT_EQ(taskLimiter.count.load(), 0);
+        std::vector<std::string> files;
+        for (const char* file : {"output/errors/Fixes.txt", "output/errors/IncompleFltsimSections.txt",
+                                 "output/errors/InvalidAirlineCodes.txt"})
+            files.push_back(readFile(file));
+        files.push_back(std::regex_replace(readFile(scannedLiveriesPath), std::regex("value=\"[^\"]*\""), ""));
+        return files;
+    };
+    const auto onOneThread = scanOn(1);
+    EXPECT_THAT(onOneThread[3], HasSubstr("<liv airl=\"AAL\" type=\"B738\" title=\"Shared\" atcid=\"Naa\" />"));
+    EXPECT_EQ(onOneThread[0].find(fmt::format("Fix: B737-800 found in {} changed into B738",
+                                              (drive('d') / "T/aa/aircraft.cfg").string())),
+              0u);
+    // Case-blind name order, as Windows lists a folder.
+    EXPECT_LT(onOneThread[0].find("/T/AB/"), onOneThread[0].find("/T/ac/"));
+    EXPECT_LT(onOneThread[0].find("/T/f00/"), onOneThread[0].find("/T/f01/"));
+    for (int32_t threads : {8, 3, 8})
+        EXPECT_EQ(scanOn(threads), onOneThread) << threads << " threads";
+}
+
+TEST_F(ScanWalk, InTotalLineOnlyForTwoOrMoreEntries)
+{
+    std::vector<std::string> one{liveryFolder("B", 1)};
+    gf_scanLiveries(true, false, false, one);
+    EXPECT_THAT(logLines(), Not(Contains(HasSubstr(" in total"))));
+    liveryIndexBuilt = false;
+    std::vector<std::string> two{"", liveryFolder("C", 2)};
+    gf_scanLiveries(true, false, false, two);
+    EXPECT_THAT(logLines(), Contains("2 in total"));
+}
+
+TEST_F(ScanWalk, AnExitDuringTheScanLeavesNoReportsNoCacheAndNoIndex)
+{
+    std::vector<std::string> folders{liveryFolder("B", 1), liveryFolder("C", 1)};
+    g_exiting = true;
+    EXPECT_TRUE(gf_scanLiveries(true, false, false, folders));
+    EXPECT_FALSE(fs::exists(scannedLiveriesPath));
+    EXPECT_FALSE(liveryIndexBuilt.load());
+    // Only the don't-use step ran; no folder was walked.
+    EXPECT_THAT(logLines(), ElementsAre("===> downloading AIG-regcodes failed?", "===> reading AIG-regcodes failed?"));
+}
+
+TEST_F(ScanWalk, AutomaticScanWithNothingRegisteredFindsNoLiveries)
+{
+    liveryFolder("B", 1);
+    mainWindow.liveryCount = 7;
+    std::vector<std::string> folders;
+    try {
+        gf_scanLiveries(true, true, false, folders);
+        FAIL() << "no error";
+    } catch (const UserErrorException& e) {
+        EXPECT_STREQ(e.what(), "53: no liveries found");
+    }
+    EXPECT_THAT(folders, IsEmpty());
+    EXPECT_EQ(mainWindow.liveryCount.load(), 0);
+}
+
+} // namespace
