@@ -154,6 +154,27 @@ TEST_F(ScanWalk, RepeatedTitleAndReportOrderDoNotDependOnTheThreads)
         EXPECT_EQ(scanOn(threads), onOneThread) << threads << " threads";
 }
 
+TEST_F(ScanWalk, AFailingReaderCostsOnlyItsFile)
+{
+    for (const std::string name : {"a", "b", "c", "d"}) {
+        const fs::path folder = drive('d') / "R" / name;
+        writeAircraft(folder, "B738", {{"Title " + name, "AAL"}});
+        if (name == "b" || name == "d") // a name longer than the file system allows: the reader throws
+            writeCfgFile(folder / "aircraft.cfg", {"[fltsim.0]", "title=Title " + name, "sim=AI", "model=",
+                                                   "texture=" + std::string(300, 'x'), "atc_parking_codes=AAL",
+                                                   "[General]", "atc_model=B738"});
+    }
+    taskLimiter.limit = 1;
+    LiveryScanCounters counters;
+    lf_scanLiveryFolder(counters, "D:\\R");
+    EXPECT_THAT(titles(), ElementsAre("Title a", "Title c"));
+    EXPECT_EQ(taskLimiter.count.load(), 0);
+    const auto log = logLines();
+    EXPECT_THAT(log, Contains(HasSubstr("===> liveries search aborted, futs inner, ")));
+    EXPECT_THAT(log, Contains(HasSubstr("===> liveries search aborted, futs outer, ")));
+    EXPECT_THAT(log, Contains("2 liveries found in D:\\R"));
+}
+
 TEST_F(ScanWalk, InTotalLineOnlyForTwoOrMoreEntries)
 {
     std::vector<std::string> one{liveryFolder("B", 1)};
