@@ -121,10 +121,10 @@ std::string upperCase(std::string text)
     return text;
 }
 
-bool isConfigurationFile(const fs::path& path)
+// aircraft.cfg or sim.cfg in any case.
+bool isConfigurationFileName(const std::string& upperName)
 {
-    const std::string stem = upperCase(path.stem().string());
-    return upperCase(path.extension().string()) == ".CFG" && (stem == "AIRCRAFT" || stem == "SIM");
+    return upperName == "AIRCRAFT.CFG" || upperName == "SIM.CFG";
 }
 
 LiveryReader readerFor(const std::string& pathText)
@@ -150,16 +150,17 @@ public:
                 return;
             throw fs::filesystem_error("directory iterator cannot open directory", folder, error);
         }
-        std::vector<fs::directory_entry> sorted;
+        std::vector<Entry> sorted;
         for (auto end = fs::directory_iterator(); entries != end; entries.increment(error)) {
-            sorted.push_back(*entries);
+            const std::string& path = entries->path().native();
+            std::string name = path.substr(path.rfind('/') + 1);
+            std::string key = upperCase(name);
+            sorted.push_back({std::move(key), std::move(name), *entries});
         }
         if (error)
             throw fs::filesystem_error("directory iterator cannot advance", folder, error);
-        std::sort(sorted.begin(), sorted.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-            const std::string nameA = a.path().filename().string(), nameB = b.path().filename().string();
-            const std::string upperA = upperCase(nameA), upperB = upperCase(nameB);
-            return upperA != upperB ? upperA < upperB : nameA < nameB;
+        std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+            return a.upperName != b.upperName ? a.upperName < b.upperName : a.name < b.name;
         });
         for (const auto& entry : sorted) {
             if (gf_exitRequested())
@@ -179,10 +180,17 @@ public:
     std::list<LiveryData>& found() { return found_; }
 
 private:
+    struct Entry {
+        std::string upperName;
+        std::string name;
+        fs::directory_entry entry;
+    };
+
     // The folder to walk into, when the entry is one.
-    std::optional<fs::path> handleEntry(const fs::directory_entry& entry)
+    std::optional<fs::path> handleEntry(const Entry& found)
     {
-        const std::string text = entry.path().string();
+        const fs::directory_entry& entry = found.entry;
+        const std::string& text = entry.path().native();
         try {
             const bool descend = text.find("airport") == std::string::npos && text.size() < 250;
             std::error_code error;
@@ -191,7 +199,7 @@ private:
                 throw fs::filesystem_error("status", entry.path(), error);
             if (isFolder)
                 return descend ? std::optional(entry.path()) : std::nullopt;
-            if (isConfigurationFile(entry.path()) && entry.is_regular_file(error))
+            if (isConfigurationFileName(found.upperName) && entry.is_regular_file(error))
                 startTask(entry.path(), text);
             else if (error && error != std::errc::no_such_file_or_directory)
                 throw fs::filesystem_error("status", entry.path(), error);

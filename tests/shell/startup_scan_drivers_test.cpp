@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/parameter_catalogue.h"
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
 #include "shell/scan_drivers.h"
 #include "shell/startup.h"
 #include "tests/shell/shell_fixture.h"
@@ -61,6 +62,8 @@ TEST_F(ScanDriversTest, TheLiveryScanShowsItsKindLogsItsBannersAndSwitchesItself
         std::string banner;
     };
     const std::string stars = " ++++++++++++++++++++++++++++++++\r\n";
+    // An exit under way ends the scan right after its walk, before it clears the status line.
+    g_exiting = true;
     for (const Case& c : {Case{false, true, "Scanning prioritized for liveries ...", "manual starts"},
                           Case{false, false, "Scanning for liveries ...", "manual starts"},
                           Case{true, true, "Scanning for liveries ...", "automatic starts"}}) {
@@ -77,15 +80,19 @@ TEST_F(ScanDriversTest, TheLiveryScanShowsItsKindLogsItsBannersAndSwitchesItself
     }
     EXPECT_THAT(log(), HasSubstr("-------------------------- liveries scan ends   --------------------------------\r\n"
                                  "\r\n"));
+    g_exiting = false;
 }
 
 TEST_F(ScanDriversTest, WithoutTheScanOnlyTheShortBannersAreLoggedAndNothingIsSaved)
 {
     SCAN_LIVERIES.value = false;
+    fs::create_directories("output");
+    writeFile("output/LiveriesScanned.xml", "<liveries><liv airl=\"AAL\" type=\"B738\" title=\"AI B738 AAL\" /></liveries>");
     lf_runLiveryScan(false);
     const std::string text = log();
-    EXPECT_THAT(text, HasSubstr("\r\n\r\n++++++++++++++++++++++++ liveries scan starts ++++++++++++++++++++++++++++++++\r\n"
-                                "-------------------------- liveries scan ends"));
+    EXPECT_THAT(text, HasSubstr("\r\n\r\n++++++++++++++++++++++++ liveries scan starts ++++++++++++++++++++++++++++++++\r\n"));
+    EXPECT_THAT(text, HasSubstr("No scan done, 1 liveries read from output/LiveriesScanned.xml\r\n"));
+    EXPECT_THAT(text, HasSubstr("-------------------------- liveries scan ends"));
     EXPECT_EQ(storedValue("SCAN_LIVERIES"), "true");
     EXPECT_EQ(statusText(), "");
 }
