@@ -118,7 +118,12 @@ TEST_F(SampleStartUpTest, AFullStartUpReachesTheRunPhaseAndAnExitEndsItsWait)
     EXPECT_THAT(text, HasSubstr("liveries scan automatic starts"));
     EXPECT_THAT(text, HasSubstr("airports scan automatic starts"));
     EXPECT_THAT(text, HasSubstr("dbase records read"));
-    EXPECT_THAT(text, Not(HasSubstr("===> ")));
+    // The sample server has no AIG-regcodes.zip yet: the scan warns and goes on without it.
+    std::string warnings = text;
+    for (const std::string aig : {"===> downloading AIG-regcodes failed?\r\n", "===> reading AIG-regcodes failed?\r\n"})
+        if (const size_t at = warnings.find(aig); at != std::string::npos)
+            warnings.erase(at, aig.size());
+    EXPECT_THAT(warnings, Not(HasSubstr("===> ")));
     for (const char* folder : {"output/info", "output/errors", "airports/learned/stock", "airports/learned/ORBX",
                                "airports/learned/thirdparty", "airports/my_ORBX", "airports/my_thirdparty",
                                "airports/archive/stock", "airports/archive/ORBX", "airports/archive/thirdparty",

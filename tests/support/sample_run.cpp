@@ -33,8 +33,11 @@ SampleRun::SampleRun(const fs::path& root, bool withDatabase)
         fs::copy_file(builtSampleServer() / "dbase.zip", server / "dbase.zip");
     writeFile(config / "winreg" / "HKEY_LOCAL_MACHINE.reg",
               "[SOFTWARE\\Lockheed Martin\\Prepar3D v5]\r\n\"SetupPath\"=\"" + simulator.string() + "\"\r\n");
-    fs::create_directories(root / "programdata");
+    // The simulator's add-on registrations, whose packages lie on the D: drive of the sample tree.
+    fs::copy(sampleFolder / "sim-config" / "AppData", config, fs::copy_options::recursive);
+    fs::copy(sampleFolder / "sim-config" / "ProgramData", root / "programdata", fs::copy_options::recursive);
     fs::create_directories(root / "drives");
+    fs::create_directory_symlink(sampleFolder / "sim", root / "drives" / "d");
     fs::create_directories(root / "runtime");
 }
 
