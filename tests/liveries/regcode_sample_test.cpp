@@ -27,6 +27,10 @@ std::vector<LiveryData> readSampleTree()
 {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(sample / "sim")) {
+        // The packages of the scan's priority and inactive-entry cases repeat titles of the others.
+        const std::string path = entry.path().string();
+        if (path.find("/Addons/AI Packages/") != std::string::npos || path.find("/Addons/Inactive AI/") != std::string::npos)
+            continue;
         const std::string stem = entry.path().stem().string();
         if (entry.is_regular_file() && gf_equalsUpperCase(".CFG", entry.path().extension().string()) &&
             (gf_equalsUpperCase("AIRCRAFT", stem) || gf_equalsUpperCase("SIM", stem)))
