@@ -118,10 +118,10 @@ TEST_F(SampleStartUpTest, AFullStartUpReachesTheRunPhaseAndAnExitEndsItsWait)
     EXPECT_THAT(text, HasSubstr("liveries scan automatic starts"));
     EXPECT_THAT(text, HasSubstr("airports scan automatic starts"));
     EXPECT_THAT(text, HasSubstr("dbase records read"));
-    // The sample server has no AIG-regcodes.zip yet: the scan warns and goes on without it.
+    // The sample run's server has no AIG-regcodes.zip: the scan and the index build warn and go on.
     std::string warnings = text;
     for (const std::string aig : {"===> downloading AIG-regcodes failed?\r\n", "===> reading AIG-regcodes failed?\r\n"})
-        if (const size_t at = warnings.find(aig); at != std::string::npos)
+        for (size_t at = warnings.find(aig); at != std::string::npos; at = warnings.find(aig))
             warnings.erase(at, aig.size());
     EXPECT_THAT(warnings, Not(HasSubstr("===> ")));
     for (const char* folder : {"output/info", "output/errors", "airports/learned/stock", "airports/learned/ORBX",
