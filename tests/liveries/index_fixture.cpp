@@ -73,6 +73,8 @@ void LiveryIndexTest::SetUp()
     LOG.value = true;
     MATCHING_DEPTH.value = 4;
 
+    // The build's registration step asks the download server for the AIG data: an empty one here.
+    ::setenv("APX_DOWNLOAD_BASE", ("file://" + (dir / "no-server").string() + "/").c_str(), 1);
     // The category switch-off saves its option into parameters.xml.
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     gf_locateDataFolder();

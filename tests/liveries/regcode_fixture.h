@@ -31,7 +31,7 @@ protected:
     void writeUserFile(const std::string& name, const std::vector<std::string>& lines,
                        CfgEncoding encoding = CfgEncoding::plain);
 
-    // The index of the liveries (in the scan's order), then the registration step of its build.
+    // The index of the liveries (in the scan's order), with the registration step of its build.
     void registerCodes(std::vector<LiveryData> liveries);
     // The title that holds the code; "-" when none does.
     static std::string titleOf(const std::string& code);
