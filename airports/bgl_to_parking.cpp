@@ -1,6 +1,8 @@
 #include "airports/bgl_to_parking.h"
 
 #include "airports/addon_airport_scan.h"
+#include "airports/parking_file.h"
+#include "airports/parking_file_location.h"
 #include "airports/publisher_recognition.h"
 #include "core/dbase.h"
 #include "core/log.h"
@@ -22,9 +24,6 @@ namespace {
 constexpr uint32_t airportSectionType = 3;
 constexpr uint32_t wideSubsectionBit = 1u << 16;
 
-const fs::path myOrbxFolder = "airports/my_ORBX";
-const fs::path myThirdpartyFolder = "airports/my_thirdparty";
-
 // One lock for the publisher decision, the redirect files and the generated files of all tasks.
 std::mutex linkMutex;
 
@@ -35,21 +34,11 @@ bool lf_isValidIcaoRecord(const BglWords& words, uint64_t index, std::string& ic
     return valid;
 }
 
-// A publisher text of the downloaded database becomes part of a path: refuse separators.
-bool lf_isSafePathSegment(const std::string& text)
-{
-    if (text.empty() || text == "." || text == "..")
-        return false;
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
-    });
-}
-
 bool lf_writeRedirectFile(const fs::path& folder, const std::string& icao, const std::string& entry)
 {
     std::error_code error;
     fs::create_directories(folder, error);
-    const fs::path file = folder / (icao + ".txt");
+    const fs::path file = folder / gf_redirectFileName(icao);
     if (gf_writeStringVectorToFile({entry}, file))
         return true;
     gf_addScanMessage(fmt::format("{}writing {} did not succeed", "===> ", file.string()));
@@ -208,7 +197,7 @@ bool lf_decidePublisherAndLink(const std::string& icao, const std::string& path,
     const std::lock_guard lock(linkMutex);
     archivedCount = 0;
     publisher = gf_publisherFromFileName(path);
-    if (publisher != "ORBX" && !lf_isSafePathSegment(publisher))
+    if (publisher != "ORBX" && !gf_isSafeFileStem(publisher))
         publisher = "unknown";
     if (publisher == "unknown")
         return false;
@@ -217,6 +206,40 @@ bool lf_decidePublisherAndLink(const std::string& icao, const std::string& path,
     if (linked)
         airportLinkedFlag = true;
     return linked;
+}
+
+AirportParkingFile gf_parkingFileOf(const BglAirport& airport, const std::string& publisher, const std::string& path)
+{
+    AirportParkingFile file;
+    file.icao = airport.icao;
+    file.airportName = airport.airportName;
+    file.bglPath = path;
+    file.publisher = publisher;
+    file.altitude = airport.altitude;
+    file.stands.reserve(airport.stands.size());
+    for (const BglStand& stand : airport.stands)
+        file.stands.emplace_back(stand.id, std::vector<StandOption>{}, stand.position, stand.heading,
+                                 stand.radiusMetres, stand.cargo, stand.ramp, stand.heli);
+    std::stable_sort(file.stands.begin(), file.stands.end(),
+                     [](const Stand& a, const Stand& b) { return a.id < b.id; });
+    return file;
+}
+
+void lf_writeGeneratedParkingFile(const BglAirport& airport, const std::string& publisher, const std::string& path)
+{
+    if (airport.stands.empty())
+        return;
+    gf_addScanMessage(gf_generatedFileMessage(airport));
+    const AirportParkingFile file = gf_parkingFileOf(airport, publisher, path);
+    const fs::path folder = publisher == "ORBX" ? myOrbxFolder : myThirdpartyFolder;
+    const std::lock_guard lock(linkMutex);
+    if (!fs::exists(folder) && !fs::create_directories(folder))
+        throw fs::filesystem_error("create_directory", folder, std::make_error_code(std::errc::io_error));
+    const fs::path target = folder / gf_parkingFileName(airport.icao);
+    if (file.save(target, false))
+        airportLinkedFlag = true;
+    else
+        gf_addScanMessage(fmt::format("{}Generating {} did not succeed", "===> ", target.string()));
 }
 
 void lf_readAirportRecord(const BglWords& words, uint64_t recordIndex, bool extended, const std::string& icao,
@@ -229,6 +252,8 @@ void lf_readAirportRecord(const BglWords& words, uint64_t recordIndex, bool exte
     const size_t n = airport.stands.size();
     if (archivedCount < static_cast<int64_t>(n))
         gf_addScanMessage(fmt::format("{}{} has {} parkpos while archived one has {}", "===> ", icao, n, archivedCount));
+    if (!linked || (archivedCount < static_cast<int64_t>(n) && publisher != "ORBX"))
+        lf_writeGeneratedParkingFile(airport, publisher, path);
 }
 
 void lf_toParkingPositions(fs::path path)

@@ -3,6 +3,7 @@
 // written as a generated parking file, or both when the BGL file has more stands.
 #pragma once
 #include "airports/bgl_records.h"
+#include "airports/parking_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,11 @@ bool lf_linkOrbxAirport(const std::string& icao);
 bool lf_linkThirdPartyAirport(const std::string& publisher, const std::string& icao, int32_t& archivedCount);
 // "archive/thirdparty/<publisher, blanks as %20>/<ICAO>.xml"
 std::string gf_thirdPartyArchiveEntry(const std::string& publisher, const std::string& icao);
+
+// The airport as a generated parking file: its stands in full, sorted by id in byte order.
+AirportParkingFile gf_parkingFileOf(const BglAirport& airport, const std::string& publisher, const std::string& path);
+// Writes airports/my_ORBX or airports/my_thirdparty/<ICAO>.xml when the airport has stands.
+void lf_writeGeneratedParkingFile(const BglAirport& airport, const std::string& publisher, const std::string& path);
 
 // Ids base, base+"a".."f" of the marked stands given again by radius, largest first.
 void lf_renameDuplicateStandIds(BglAirport& airport);
