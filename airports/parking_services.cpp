@@ -37,11 +37,6 @@ std::atomic<bool> parkChangesPending{false};
 
 void gf_putParkAirportFirst(const std::string&, LatLon) {}
 
-bool gf_scanAddonAirports(bool, std::vector<std::string>&)
-{
-    return false;
-}
-
 void gf_leaveParkAirport()
 {
     parkAirport.airport = Airport{};
