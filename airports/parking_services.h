@@ -51,7 +51,6 @@ void gf_putParkAirportFirst(const std::string& icao, LatLon position);
 
 // Reads input/airports_p3d.xml the first time in the process; true when the list is not empty.
 bool gf_readAirportList();
-std::optional<Airport> gf_closestAirport(LatLon position);
 // The add-on airport scan (scenery configuration when automatic, else the folders); true when it
 // generated a parking file or linked an airport of a scenery publisher.
 bool gf_scanAddonAirports(bool automatic, std::vector<std::string>& folders);
