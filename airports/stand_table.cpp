@@ -4,10 +4,10 @@ namespace apx {
 
 ParkAirportState parkAirport;
 
-Stand::Stand(std::string id, std::vector<StandOption> options, LatLon position, double heading, double radiusMetres,
-             bool cargo, bool ramp, bool heli)
-    : options(std::move(options)), id(std::move(id)), position(position), heading(heading),
-      radius(radiusMetres * nmPerMetre), cargo(cargo), ramp(ramp), heli(heli)
+Stand::Stand(std::string standId, std::vector<StandOption> standOptions, LatLon centre, double headingRadians,
+             double radiusMetres, bool isCargo, bool isRamp, bool isHeli)
+    : options(std::move(standOptions)), id(std::move(standId)), position(centre), heading(headingRadians),
+      radius(radiusMetres * nmPerMetre), cargo(isCargo), ramp(isRamp), heli(isHeli)
 {
     neighbours.reserve(8);
 }

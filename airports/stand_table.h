@@ -39,10 +39,10 @@ struct StandUse {
 
 struct Stand {
     // heading in radians, radius in metres.
-    Stand(std::string id, std::vector<StandOption> options, LatLon position, double heading, double radiusMetres,
-          bool cargo, bool ramp, bool heli);
+    Stand(std::string standId, std::vector<StandOption> standOptions, LatLon centre, double headingRadians,
+          double radiusMetres, bool isCargo, bool isRamp, bool isHeli);
     // A stand known only by its id and kind, at 0/0 with radius 0.
-    Stand(std::string id, bool cargo) : Stand(std::move(id), {}, {}, 0.0, 0.0, cargo, false, false) {}
+    Stand(std::string standId, bool isCargo) : Stand(std::move(standId), {}, {}, 0.0, 0.0, isCargo, false, false) {}
 
     std::vector<StandOption> options;
     std::unordered_map<int32_t, StandUse> realUse;

@@ -56,9 +56,15 @@ TEST_F(AirportListTest, ReadsSortsAndFindsByExactCode)
 
 TEST_F(AirportListTest, DisplayNames)
 {
-    EXPECT_EQ((Airport{"EHAM", "AMS"}.displayName()), "EHAM (AMS)");
-    EXPECT_EQ((Airport{"EHAM", ""}.displayName()), "EHAM");
-    EXPECT_EQ((Airport{"", "XYZ"}.displayName()), "? (XYZ)");
+    const auto displayed = [](const char* code, const char* iata) {
+        Airport airport;
+        airport.icao = code;
+        airport.iata = iata;
+        return airport.displayName();
+    };
+    EXPECT_EQ(displayed("EHAM", "AMS"), "EHAM (AMS)");
+    EXPECT_EQ(displayed("EHAM", ""), "EHAM");
+    EXPECT_EQ(displayed("", "XYZ"), "? (XYZ)");
 }
 
 TEST_F(AirportListTest, BadFilesAreError88AndLeaveTheListUnread)

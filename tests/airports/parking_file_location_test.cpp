@@ -12,6 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+Airport named(const std::string& icao)
+{
+    Airport airport;
+    airport.icao = icao;
+    return airport;
+}
+
 class LocationTest : public AirportFixture {
 protected:
     void writeStockFile(const std::string& icao, const std::string& parameters)
@@ -118,19 +125,19 @@ TEST_F(LocationTest, NearestStandOfAnAirportsFile)
                               "<parkpos id=\"first\" latitude=\"50.01\" longitude=\"8\" />\n"
                               "<parkpos id=\"second\" latitude=\"49.99\" longitude=\"8\" />\n"));
     std::string id;
-    EXPECT_NEAR(gf_readDestApfForClosestStand({"AAAA"}, {50.0, 8.0}, id), 0.6, 1e-6);
+    EXPECT_NEAR(gf_readDestApfForClosestStand(named("AAAA"), {50.0, 8.0}, id), 0.6, 1e-6);
     EXPECT_EQ(id, "first");
 
     writeStock("BBBB", parkingXml("", "<parkpos id=\"S9\" latitude=\"50.0\" longitude=\"8.0\" />\n"));
-    EXPECT_DOUBLE_EQ(gf_readDestApfForClosestStand({"BBBB"}, {50.0, 8.0}, id), 0.0);
+    EXPECT_DOUBLE_EQ(gf_readDestApfForClosestStand(named("BBBB"), {50.0, 8.0}, id), 0.0);
     EXPECT_EQ(id, "S9");
 
     id = "kept";
-    EXPECT_EQ(gf_readDestApfForClosestStand({"AAAA"}, {-50.0, 8.0}, id), 100.0);
+    EXPECT_EQ(gf_readDestApfForClosestStand(named("AAAA"), {-50.0, 8.0}, id), 100.0);
     EXPECT_EQ(id, "kept");
-    EXPECT_EQ(gf_readDestApfForClosestStand({"CCCC"}, {50.0, 8.0}, id), 100.0);
+    EXPECT_EQ(gf_readDestApfForClosestStand(named("CCCC"), {50.0, 8.0}, id), 100.0);
     writeStock("DDDD", "<broken");
-    EXPECT_EQ(gf_readDestApfForClosestStand({"DDDD"}, {50.0, 8.0}, id), 100.0);
+    EXPECT_EQ(gf_readDestApfForClosestStand(named("DDDD"), {50.0, 8.0}, id), 100.0);
     EXPECT_FALSE(fs::exists("airport.xml"));
 }
 
