@@ -1,0 +1,125 @@
+// The simulator link against the simulator stand-in over its socket: connect, wait for the
+// flight, find the user aircraft, create an AI aircraft, bind, release and freeze it, remove it.
+#include "core/data_folders.h"
+#include "core/log.h"
+#include "core/parameter_catalogue.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "tests/simconnect/standin_process.h"
+#include "tests/support/temp_dir.h"
+#include "traffic/sim_client.h"
+#include "traffic/sim_commands.h"
+#include "traffic/sim_ids.h"
+#include "traffic/sim_notices.h"
+#include "traffic/traffic_services.h"
+#include "traffic/user_aircraft.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace apx::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool lf_waitUntil(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::optional<SimNotice> lf_takeNotice(int32_t kind)
+{
+    std::lock_guard lock(simNoticeMutex);
+    for (const SimNotice& notice : g_simNotices)
+        if (notice.kind == kind)
+            return notice;
+    return std::nullopt;
+}
+
+void lf_scanAircraftInRange()
+{
+    std::lock_guard lock(simCommands.mutex);
+    SimConnect_RequestDataOnSimObjectType(simLink.handle, requestAircraftInRange, defineAircraftInRange, 20 * 1852,
+                                          SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
+}
+
+TEST(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
+{
+    TempDir dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    gf_locateDataFolder();
+    gf_openLog();
+    StandIn standIn(dir.path(), {"--p3d-version", "5", "--start", "52.3,4.76,90"});
+    SIM_INSTALL_PATH.setValue("C:\\Lockheed Martin\\Prepar3D v5");
+    gf_setSimLinkExitRequest([](ExitReason, int32_t) { ADD_FAILURE() << "no exit expected"; });
+    gf_initSimConnectQueues(5);
+    std::jthread link(SimClient);
+
+    ASSERT_TRUE(lf_waitUntil([] { return g_flightRunning.load(); }));
+    EXPECT_TRUE(mainWindow.simConnected);
+    EXPECT_EQ(mainWindow.simNameText.get().rfind("Prepar3D v5 (", 0), 0u);
+    ASSERT_TRUE(gf_requestUserOnGround());
+    ASSERT_TRUE(lf_waitUntil([] {
+        g_userAircraft = gf_requestUserPosition();
+        std::this_thread::sleep_for(50ms);
+        return g_groundStateKnown && g_userAircraft.latitude > 52.0;
+    }));
+    EXPECT_TRUE(lf_waitUntil([] { return g_secondTick.exchange(false); }));
+    EXPECT_GT(simLink.userObjectId.load(), 0u);
+
+    static const std::string title = "Standin A320 DLH";
+    AiCreateRequest request;
+    request.initPosition = {52.301, 4.761, 0.0, 0.0, 0.0, 90.0, 1, 0};
+    request.callsign = "DLH4AB";
+    request.liveryTitle = title;
+    request.hexid = 0x3C6444;
+    request.queue();
+    ASSERT_TRUE(standIn.waitFor("created").has_value());
+
+    std::optional<SimNotice> created;
+    ASSERT_TRUE(lf_waitUntil([&] {
+        lf_scanAircraftInRange();
+        std::this_thread::sleep_for(50ms);
+        created = lf_takeNotice(noticeLiveCreated);
+        return created.has_value();
+    }));
+    EXPECT_EQ(created->identifier, 0x3C6444u);
+    EXPECT_GT(created->objectId, simLink.userObjectId.load());
+    EXPECT_TRUE(g_pendingCreates.empty());
+    const auto oid = created->objectId;
+    EXPECT_TRUE(standIn.waitFor("released", [&](const auto& line) { return line["oid"] == oid; }).has_value());
+    EXPECT_TRUE(standIn.waitFor("event", [&](const auto& line) {
+        return line["oid"] == oid && line["name"] == "FREEZE_ATTITUDE_SET";
+    }).has_value());
+
+    // A position block goes out on the next frame and is applied without a size exception.
+    {
+        std::lock_guard lock(simCommands.mutex);
+        simCommands.sendBuffer().push_back({{52.302, 4.762, 0.0, 0.0, 1.5, 10.0, 0.0, 5.0}, oid});
+    }
+    EXPECT_TRUE(standIn.waitFor("moved", [&](const auto& line) { return line["oid"] == oid; }).has_value());
+
+    gf_queueRemoveObject(oid);
+    EXPECT_TRUE(standIn.waitFor("removed", [&](const auto& line) { return line["oid"] == oid; }).has_value());
+    EXPECT_TRUE(lf_waitUntil([] { return lf_takeNotice(noticeObjectRemoved).has_value(); }));
+    EXPECT_TRUE(standIn.journalOf("exception").empty());
+
+    link.request_stop();
+    link.join();
+    EXPECT_TRUE(standIn.waitFor("disconnected").has_value());
+    gf_setSimLinkExitRequest({});
+    gf_resetSimLinkState();
+    gf_closeLog();
+}
+
+} // namespace
+} // namespace apx::test
