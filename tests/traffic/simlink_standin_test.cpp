@@ -75,6 +75,8 @@ TEST(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
     }));
     EXPECT_TRUE(lf_waitUntil([] { return g_secondTick.exchange(false); }));
     EXPECT_GT(simLink.userObjectId.load(), 0u);
+    gf_requestUserTitleAndModel();
+    EXPECT_TRUE(lf_waitUntil([] { return gf_userTitle() == "Stand-in Boeing 737-800" && gf_userWingspanKnown(); }));
 
     static const std::string title = "Standin A320 DLH";
     AiCreateRequest request;
