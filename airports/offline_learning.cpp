@@ -3,6 +3,7 @@
 #include "airports/parking_file_location.h"
 #include "airports/parking_services.h"
 #include "core/log.h"
+#include "platform/system/foreign_path.h"
 #include "shell/main_window.h"
 
 #include <fmt/format.h>
@@ -44,7 +45,8 @@ HandOverCount lf_copySuitable(const fs::path& folder, const std::vector<std::str
     HandOverCount count;
     fs::create_directories(offlineLearningFolder);
     for (const std::string& stem : stems) {
-        const fs::path source = folder / (stem + ".xml");
+        // The listing takes .xml in any case; Windows would open EDDM.XML as EDDM.xml.
+        const fs::path source = sys::findWithoutCase(folder, stem + ".xml");
         if (!gf_suitableForOfflineLearning(stem)) {
             ++count.skipped;
             continue;
