@@ -75,6 +75,8 @@ struct ParkAirportView {
 
 // The state of the program one motion step reads, filled by the traffic tick.
 struct MotionContext {
+    explicit MotionContext(MotionServices& motionServices) : services(motionServices) {}
+
     MotionServices& services;
     int32_t tick = 0;
     double qnh = 1013.0; // hPa
