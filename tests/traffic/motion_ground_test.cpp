@@ -86,8 +86,9 @@ TEST_F(Ground, TheTurnToTheFollowingLegDecidesBetweenCurveMiddleSampleAndStraigh
         EXPECT_EQ(aircraft.curve.active(), c.curve);
         EXPECT_EQ(aircraft.samples.size(), c.queueAfter);
         EXPECT_FALSE(aircraft.steering) << "the heading already matches the leg";
-        if (c.curve)
+        if (c.curve) {
             EXPECT_NEAR(aircraft.curveTurnAngle, std::fabs(c.turn), 0.01);
+        }
         EXPECT_TRUE(recorder.called("ground speed step"));
     }
 }
@@ -152,7 +153,7 @@ TEST_F(Ground, SteeringTurnsTowardTheTargetWithoutSwingingPastIt)
     aircraft.samples.push_back(sampleAt(offsetMetres(origin, 100, 10), 2000, 10));
     aircraft.stepSamples(context);
     EXPECT_TRUE(aircraft.steering);
-    EXPECT_NEAR(aircraft.headingError, 350 - deg * 0 - (360 - std::atan2(10, 100) / deg) + 0, 20);
+    EXPECT_NEAR(aircraft.headingError, 10 + std::atan2(10.0, 100.0) / deg, 0.1);
     const double target = aircraft.targetHeading;
     for (int i = 0; i < 2000; ++i)
         aircraft.moveOneTick(context);
@@ -230,8 +231,9 @@ TEST_F(Ground, ATaxiingAircraftThatStopsNearItsLastSampleLooksForAStand)
         context.tick = 1000;
         aircraft.stepSamples(context);
         EXPECT_EQ(recorder.called("choose stand") || recorder.called("choose stand landed"), !c.call.empty());
-        if (!c.call.empty())
+        if (!c.call.empty()) {
             EXPECT_TRUE(recorder.called(c.call));
+        }
     }
 }
 
