@@ -79,12 +79,6 @@ fs::path gf_simulatorConfigFile(const std::string& name)
     return sys::findWithoutCase(sys::foreignPath(text));
 }
 
-void gf_testActiveTrue(bool& active, const std::string& line)
-{
-    if (lf_containsAny(line, {"Active", "ACTIVE", "active"}) && lf_containsAny(line, {"True", "TRUE", "true"}))
-        active = true;
-}
-
 bool lf_isStockSceneryLine(const std::string& text)
 {
     const std::string slashed = lf_withSlashes(text);

@@ -2,6 +2,8 @@
 // simulator's scenery.cfg and the Path entries of its scenery_add-ons.xml; and the two tests that
 // keep the scan out of the simulator's own scenery.
 #pragma once
+#include "airports/active_line.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,8 +18,6 @@ void lf_readSceneryCfg(std::vector<std::string>& folders);
 // Appends the text of every one-line Path element of scenery_add-ons.xml.
 void lf_readSceneryAddonsXml(std::vector<std::string>& folders);
 
-// Sets active when the line holds an Active and a True form; never clears it.
-void gf_testActiveTrue(bool& active, const std::string& line);
 // The text names one of the simulator's stock scenery folders.
 bool lf_isStockSceneryLine(const std::string& text);
 // The path lies in the stock scenery folder (a text test; both separators count alike).

@@ -12,7 +12,7 @@ namespace apx::test {
 struct SectionSpec {
     std::string title;
     std::string codes;         // atc_parking_codes
-    std::string registration;  // atc_id, none when empty
+    std::string registration = {};  // atc_id, none when empty
     std::string parkingTypes = "GATE";
 };
 
