@@ -29,7 +29,7 @@ struct BglHelipad {
     float heading = 45.0f;
 };
 
-struct BglAirportSpec {
+struct BglAirportDraft {
     bool extended = false;
     std::string icao = "EGLL";
     std::optional<uint32_t> rawIcao;
@@ -45,17 +45,17 @@ struct BglAirportSpec {
     std::vector<std::pair<uint16_t, uint32_t>> extraSubrecords;
 };
 
-struct BglSectionSpec {
+struct BglSectionDraft {
     uint32_t type = 3;
     uint32_t sizeIndicator = 1;
-    std::vector<BglAirportSpec> airports;
+    std::vector<BglAirportDraft> airports;
     // A filler record (id 1, 8 bytes) in front of the airports.
     bool filler = false;
     std::optional<uint32_t> subsectionOffset;
 };
 
-struct BglFileSpec {
-    std::vector<BglSectionSpec> sections;
+struct BglFileDraft {
+    std::vector<BglSectionDraft> sections;
     std::optional<uint32_t> sectionCount;
 };
 
@@ -86,7 +86,7 @@ public:
     void header(uint16_t id, uint32_t size) { u16(id); u32(size); }
 };
 
-inline std::string bglAirportRecord(const BglAirportSpec& a)
+inline std::string bglAirportRecord(const BglAirportDraft& a)
 {
     BglBytes r;
     r.header(a.extended ? 0xAB : 0x3C, 0);
@@ -139,19 +139,19 @@ inline std::string bglAirportRecord(const BglAirportSpec& a)
     return r.bytes;
 }
 
-inline std::string bglFile(const BglFileSpec& spec)
+inline std::string bglFile(const BglFileDraft& draft)
 {
-    const size_t n = spec.sections.size();
+    const size_t n = draft.sections.size();
     BglBytes f;
     f.u32(0x19920201);
     f.u32(56);
     f.zeros(12);
-    f.u32(spec.sectionCount ? *spec.sectionCount : uint32_t(n));
+    f.u32(draft.sectionCount ? *draft.sectionCount : uint32_t(n));
     f.zeros(32);
     const size_t table = f.bytes.size();
     f.zeros(20 * n);
     for (size_t i = 0; i < n; ++i) {
-        const BglSectionSpec& s = spec.sections[i];
+        const BglSectionDraft& s = draft.sections[i];
         const size_t subsection = f.bytes.size();
         f.zeros(16);
         std::string records;
@@ -161,7 +161,7 @@ inline std::string bglFile(const BglFileSpec& spec)
             filler.zeros(2);
             records += filler.bytes;
         }
-        for (const BglAirportSpec& a : s.airports)
+        for (const BglAirportDraft& a : s.airports)
             records += bglAirportRecord(a);
         const size_t recordStart = f.bytes.size();
         f.bytes += records;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace apx {
 namespace {
 
-using test::BglAirportSpec;
+using test::BglAirportDraft;
 using test::BglHelipad;
 using test::BglParking;
 using ::testing::Contains;
@@ -35,27 +35,27 @@ protected:
     ~BglParkingFiles() override { dbase = Dbase{}; }
 
     // Writes the BGL file and runs the task on it as the scan would.
-    void runTask(const fs::path& path, const std::vector<BglAirportSpec>& airports)
+    void runTask(const fs::path& path, const std::vector<BglAirportDraft>& airports)
     {
-        test::BglSectionSpec section;
+        test::BglSectionDraft section;
         section.airports = airports;
-        test::BglFileSpec spec;
-        spec.sections = {section};
+        test::BglFileDraft draft;
+        draft.sections = {section};
         fs::create_directories(path.parent_path());
-        test::writeFile(path, test::bglFile(spec));
+        test::writeFile(path, test::bglFile(draft));
         taskLimiter.count = 1;
         lf_toParkingPositions(path);
         EXPECT_EQ(taskLimiter.count, 0);
     }
 
-    static BglAirportSpec airport(const std::string& icao, int parkings)
+    static BglAirportDraft airport(const std::string& icao, int parkings)
     {
-        BglAirportSpec spec;
-        spec.icao = icao;
-        spec.names = {"Test " + icao};
+        BglAirportDraft draft;
+        draft.icao = icao;
+        draft.names = {"Test " + icao};
         for (int i = 0; i < parkings; ++i)
-            spec.parkings.push_back(BglParking{.nameCode = 10, .number = uint32_t(parkings - i), .lat = 51.47 + i * 0.001});
-        return spec;
+            draft.parkings.push_back(BglParking{.nameCode = 10, .number = uint32_t(parkings - i), .lat = 51.47 + i * 0.001});
+        return draft;
     }
 
     static std::vector<std::string> messages() { return gf_scanMessages(); }
@@ -82,10 +82,10 @@ std::string parameter(const fs::path& file, const std::string& name)
 
 TEST_F(BglParkingFiles, UnknownPublisherGetsAGeneratedFileWithItsBglPath)
 {
-    BglAirportSpec spec = airport("EGLL", 3);
-    spec.helipads = {BglHelipad{}};
+    BglAirportDraft draft = airport("EGLL", 3);
+    draft.helipads = {BglHelipad{}};
     const fs::path bgl = dir.path() / "addons" / "heathrow" / "EGLL.bgl";
-    runTask(bgl, {spec});
+    runTask(bgl, {draft});
     const fs::path file = "airports/my_thirdparty/EGLL.xml";
     EXPECT_THAT(parkposIds(file), ElementsAre("g1", "g2", "g3", "helipad1"));
     EXPECT_EQ(parameter(file, "publisher"), "unknown");
@@ -164,11 +164,11 @@ TEST_F(BglParkingFiles, UnsafePublisherCountsAsUnknown)
 
 TEST_F(BglParkingFiles, TruncatedFileEndsTheTaskWithTheErrorAfterEarlierAirports)
 {
-    test::BglSectionSpec section;
+    test::BglSectionDraft section;
     section.airports = {airport("EGLL", 2), airport("EDDF", 2)};
-    test::BglFileSpec spec;
-    spec.sections = {section};
-    const std::string bytes = test::bglFile(spec);
+    test::BglFileDraft draft;
+    draft.sections = {section};
+    const std::string bytes = test::bglFile(draft);
     const fs::path path = dir.path() / "cut.bgl";
     test::writeFile(path, bytes.substr(0, bytes.size() - 8));
     taskLimiter.count = 1;

@@ -13,11 +13,11 @@
 namespace apx {
 namespace {
 
-using test::BglAirportSpec;
-using test::BglFileSpec;
+using test::BglAirportDraft;
+using test::BglFileDraft;
 using test::BglHelipad;
 using test::BglParking;
-using test::BglSectionSpec;
+using test::BglSectionDraft;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -29,24 +29,24 @@ BglWords wordsOf(const std::string& bytes)
     return words;
 }
 
-BglSectionSpec section(std::vector<BglAirportSpec> airports, uint32_t type = 3)
+BglSectionDraft section(std::vector<BglAirportDraft> airports, uint32_t type = 3)
 {
-    BglSectionSpec s;
+    BglSectionDraft s;
     s.type = type;
     s.airports = std::move(airports);
     return s;
 }
 
-std::string fileOf(std::vector<BglSectionSpec> sections)
+std::string fileOf(std::vector<BglSectionDraft> sections)
 {
-    BglFileSpec spec;
-    spec.sections = std::move(sections);
-    return test::bglFile(spec);
+    BglFileDraft draft;
+    draft.sections = std::move(sections);
+    return test::bglFile(draft);
 }
 
-std::string fileOf(std::vector<BglAirportSpec> airports)
+std::string fileOf(std::vector<BglAirportDraft> airports)
 {
-    return fileOf(std::vector<BglSectionSpec>{section(std::move(airports))});
+    return fileOf(std::vector<BglSectionDraft>{section(std::move(airports))});
 }
 
 struct Decoded {
@@ -64,9 +64,9 @@ std::vector<Decoded> decodeAll(const std::string& bytes)
     return found;
 }
 
-BglAirport decodeOne(const BglAirportSpec& spec)
+BglAirport decodeOne(const BglAirportDraft& draft)
 {
-    const std::vector<Decoded> found = decodeAll(fileOf({spec}));
+    const std::vector<Decoded> found = decodeAll(fileOf({draft}));
     EXPECT_EQ(found.size(), 1u);
     return found.empty() ? BglAirport{} : found.front().airport;
 }
@@ -96,23 +96,23 @@ TEST(BglRecords, StandIdsFromNameCodeAndNumber)
     const Case cases[] = {{10, 12, "g12"}, {12, 5, "A5"}, {0, 7, "7"},   {11, 7, "7"},   {1, 3, "r3"},
                           {9, 4, "nwp4"},  {37, 2, "Z2"}, {38, 1, "[1"}, {63, 9, "t9"}, {5, 4095, "sep4095"}};
     for (const Case& c : cases) {
-        BglAirportSpec spec;
-        spec.parkings = {BglParking{.nameCode = c.nameCode, .number = c.number}};
-        EXPECT_THAT(idsOf(decodeOne(spec)), ElementsAre(c.id)) << c.nameCode << "/" << c.number;
+        BglAirportDraft draft;
+        draft.parkings = {BglParking{.nameCode = c.nameCode, .number = c.number}};
+        EXPECT_THAT(idsOf(decodeOne(draft)), ElementsAre(c.id)) << c.nameCode << "/" << c.number;
     }
 }
 
 TEST(BglRecords, ParkingFieldsAndKinds)
 {
-    BglAirportSpec spec;
-    spec.altitudeMm = -3353; // -11 ft
-    spec.parkings = {BglParking{.nameCode = 10, .type = 5, .number = 1, .radius = 30.0f, .heading = 90.0f,
+    BglAirportDraft draft;
+    draft.altitudeMm = -3353; // -11 ft
+    draft.parkings = {BglParking{.nameCode = 10, .type = 5, .number = 1, .radius = 30.0f, .heading = 90.0f,
                                 .lat = 51.4698, .lon = -0.4868, .airlineCodes = 2},
                      BglParking{.nameCode = 10, .type = 9, .number = 2, .heading = 0.0f},
                      BglParking{.nameCode = 10, .type = 12, .number = 3},
                      BglParking{.nameCode = 10, .type = 0, .number = 4},
                      BglParking{.nameCode = 10, .type = 7, .number = 5}};
-    const BglAirport airport = decodeOne(spec);
+    const BglAirport airport = decodeOne(draft);
     EXPECT_EQ(airport.altitude, -11);
     ASSERT_THAT(idsOf(airport), ElementsAre("g1", "g2", "g5"));
     const BglStand& cargo = airport.stands[0];
@@ -132,15 +132,15 @@ TEST(BglRecords, ParkingFieldsAndKinds)
 
 TEST(BglRecords, ExtendedLayoutReadsItsOwnParkingRecord)
 {
-    BglAirportSpec spec;
-    spec.extended = true;
-    spec.parkings = {BglParking{.nameCode = 12, .number = 1, .airlineCodes = 1}, BglParking{.nameCode = 12, .number = 2}};
-    EXPECT_THAT(idsOf(decodeOne(spec)), ElementsAre("A1", "A2"));
+    BglAirportDraft draft;
+    draft.extended = true;
+    draft.parkings = {BglParking{.nameCode = 12, .number = 1, .airlineCodes = 1}, BglParking{.nameCode = 12, .number = 2}};
+    EXPECT_THAT(idsOf(decodeOne(draft)), ElementsAre("A1", "A2"));
     // A normal parking record inside an extended airport is not its parking list.
-    spec.extended = true;
-    spec.parkings.clear();
-    spec.extraSubrecords = {{0x3D, 48}};
-    EXPECT_TRUE(decodeOne(spec).stands.empty());
+    draft.extended = true;
+    draft.parkings.clear();
+    draft.extraSubrecords = {{0x3D, 48}};
+    EXPECT_TRUE(decodeOne(draft).stands.empty());
 }
 
 TEST(BglRecords, RadiusBounds)
@@ -153,23 +153,23 @@ TEST(BglRecords, RadiusBounds)
                           {std::numeric_limits<float>::quiet_NaN(), false}, {-5.0f, false}};
     for (const Case& c : cases) {
         gf_clearScanMessages();
-        BglAirportSpec spec;
-        spec.parkings = {BglParking{.radius = c.radius}};
-        EXPECT_EQ(decodeOne(spec).stands.size(), c.kept ? 1u : 0u) << c.radius;
+        BglAirportDraft draft;
+        draft.parkings = {BglParking{.radius = c.radius}};
+        EXPECT_EQ(decodeOne(draft).stands.size(), c.kept ? 1u : 0u) << c.radius;
         EXPECT_EQ(anyMessageContains("skipped position with radius"), !c.kept) << c.radius;
     }
-    BglAirportSpec spec;
-    spec.parkings = {BglParking{.radius = 200.0f}};
-    decodeOne(spec);
+    BglAirportDraft draft;
+    draft.parkings = {BglParking{.radius = 200.0f}};
+    decodeOne(draft);
     EXPECT_TRUE(anyMessageContains("skipped position with radius 200.0 meters, in x.bgl"));
 }
 
 TEST(BglRecords, PositionNearZeroOrOutsideIsSkipped)
 {
-    BglAirportSpec spec;
-    spec.parkings = {BglParking{.number = 1, .lat = 0.0005, .lon = 0.03}, BglParking{.number = 2, .lat = -0.0001, .lon = 0.01},
+    BglAirportDraft draft;
+    draft.parkings = {BglParking{.number = 1, .lat = 0.0005, .lon = 0.03}, BglParking{.number = 2, .lat = -0.0001, .lon = 0.01},
                      BglParking{.number = 3, .lat = 0.0005, .lon = 0.06}};
-    EXPECT_THAT(idsOf(decodeOne(spec)), ElementsAre("2", "3"));
+    EXPECT_THAT(idsOf(decodeOne(draft)), ElementsAre("2", "3"));
     EXPECT_TRUE(anyMessageContains("lat/lon: 0.000500,0.030000, incorrect (skipped) "));
     EXPECT_FALSE(gf_bglPositionUsable({91.0, 0.0}));
     EXPECT_FALSE(gf_bglPositionUsable({10.0, -180.5}));
@@ -178,12 +178,12 @@ TEST(BglRecords, PositionNearZeroOrOutsideIsSkipped)
 
 TEST(BglRecords, DuplicateIdsGetLettersAndAreOrderedByRadius)
 {
-    BglAirportSpec spec;
-    spec.parkings = {BglParking{.nameCode = 10, .number = 5, .radius = 20.0f},
+    BglAirportDraft draft;
+    draft.parkings = {BglParking{.nameCode = 10, .number = 5, .radius = 20.0f},
                      BglParking{.nameCode = 10, .number = 5, .radius = 30.0f},
                      BglParking{.nameCode = 10, .number = 6, .radius = 10.0f},
                      BglParking{.nameCode = 10, .number = 5, .radius = 25.0f}};
-    const BglAirport airport = decodeOne(spec);
+    const BglAirport airport = decodeOne(draft);
     ASSERT_THAT(idsOf(airport), ElementsAre("g5b", "g5", "g6", "g5a"));
     EXPECT_FLOAT_EQ(float(airport.stands[1].radiusMetres), 30.0f);
     EXPECT_FLOAT_EQ(float(airport.stands[3].radiusMetres), 25.0f);
@@ -193,10 +193,10 @@ TEST(BglRecords, DuplicateIdsGetLettersAndAreOrderedByRadius)
 
 TEST(BglRecords, MoreThanSevenEqualIdsDropTheRestWithAWarning)
 {
-    BglAirportSpec spec;
+    BglAirportDraft draft;
     for (int i = 0; i < 8; ++i)
-        spec.parkings.push_back(BglParking{.nameCode = 10, .number = 12, .radius = float(10 + i)});
-    const BglAirport airport = decodeOne(spec);
+        draft.parkings.push_back(BglParking{.nameCode = 10, .number = 12, .radius = float(10 + i)});
+    const BglAirport airport = decodeOne(draft);
     EXPECT_EQ(airport.stands.size(), 7u);
     EXPECT_TRUE(anyMessageContains("===> Warning more then 6 the same ids g12, in x.bgl"));
     EXPECT_EQ(airport.stands.back().id, "g12") << "largest radius gets the plain id";
@@ -204,13 +204,13 @@ TEST(BglRecords, MoreThanSevenEqualIdsDropTheRestWithAWarning)
 
 TEST(BglRecords, Helipads)
 {
-    BglAirportSpec spec;
-    spec.names = {"Heliport Test"};
-    spec.helipads = {BglHelipad{.lat = 51.4615, .lon = -0.4395, .size = 30.0f, .heading = 0.0f},
+    BglAirportDraft draft;
+    draft.names = {"Heliport Test"};
+    draft.helipads = {BglHelipad{.lat = 51.4615, .lon = -0.4395, .size = 30.0f, .heading = 0.0f},
                      BglHelipad{.lat = 51.4615, .lon = -0.4395},
                      BglHelipad{.lat = 51.47, .lon = -0.43, .heading = 315.0f},
                      BglHelipad{.lat = 0.0, .lon = 0.0}};
-    const BglAirport airport = decodeOne(spec);
+    const BglAirport airport = decodeOne(draft);
     ASSERT_THAT(idsOf(airport), ElementsAre("helipad1", "helipad2"));
     EXPECT_TRUE(airport.stands[0].heli);
     EXPECT_FALSE(airport.stands[0].ramp);
@@ -255,9 +255,9 @@ TEST(BglRecords, IcaoCodes)
 
 TEST(BglRecords, AirportRecordsWithInvalidIcaoAreNotDecoded)
 {
-    BglAirportSpec bad;
+    BglAirportDraft bad;
     bad.rawIcao = test::bglEncodeIcao("EGL");
-    BglAirportSpec good;
+    BglAirportDraft good;
     good.icao = "EDDM";
     const std::vector<Decoded> found = decodeAll(fileOf({bad, good}));
     ASSERT_EQ(found.size(), 1u);
@@ -266,37 +266,37 @@ TEST(BglRecords, AirportRecordsWithInvalidIcaoAreNotDecoded)
 
 TEST(BglRecords, Names)
 {
-    BglAirportSpec spec;
-    spec.names = {"London Heathrow"};
-    EXPECT_EQ(decodeOne(spec).airportName, "London Heathrow");
-    spec.names = {"London Heathrow", "London Heathrow"};
-    EXPECT_EQ(decodeOne(spec).airportName, "London Heathrow");
-    spec.names = {"London Heathrow", "Heathrow"};
-    EXPECT_EQ(decodeOne(spec).airportName, "");
-    spec.names = {std::string(60, 'N')};
-    EXPECT_EQ(decodeOne(spec).airportName, std::string(45, 'N'));
+    BglAirportDraft draft;
+    draft.names = {"London Heathrow"};
+    EXPECT_EQ(decodeOne(draft).airportName, "London Heathrow");
+    draft.names = {"London Heathrow", "London Heathrow"};
+    EXPECT_EQ(decodeOne(draft).airportName, "London Heathrow");
+    draft.names = {"London Heathrow", "Heathrow"};
+    EXPECT_EQ(decodeOne(draft).airportName, "");
+    draft.names = {std::string(60, 'N')};
+    EXPECT_EQ(decodeOne(draft).airportName, std::string(45, 'N'));
 }
 
 TEST(BglRecords, NameLengthBelowItsHeaderGivesNoName)
 {
-    BglAirportSpec spec;
-    spec.names = {"AB"};
-    spec.nameLength = 2;
-    spec.parkings = {BglParking{}};
-    const BglAirport airport = decodeOne(spec);
+    BglAirportDraft draft;
+    draft.names = {"AB"};
+    draft.nameLength = 2;
+    draft.parkings = {BglParking{}};
+    const BglAirport airport = decodeOne(draft);
     EXPECT_EQ(airport.airportName, "");
     EXPECT_EQ(airport.stands.size(), 0u) << "a subrecord of size 2 ends the subrecord walk";
 }
 
 TEST(BglRecords, TwoAirportsAndAFillerRecord)
 {
-    BglAirportSpec first;
+    BglAirportDraft first;
     first.icao = "EGLL";
     first.parkings = {BglParking{.number = 1}};
-    BglAirportSpec second;
+    BglAirportDraft second;
     second.icao = "EDDM";
     second.parkings = {BglParking{.number = 2}, BglParking{.number = 3}};
-    BglSectionSpec both = section({first, second});
+    BglSectionDraft both = section({first, second});
     both.filler = true;
     const std::vector<Decoded> found = decodeAll(fileOf({section({}, 0x22), both}));
     ASSERT_EQ(found.size(), 2u);
@@ -307,21 +307,21 @@ TEST(BglRecords, TwoAirportsAndAFillerRecord)
 
 TEST(BglRecords, SectionsWithWideSubsectionsOrOtherTypesAreNotWalked)
 {
-    BglAirportSpec spec;
-    BglSectionSpec wide = section({spec});
+    BglAirportDraft draft;
+    BglSectionDraft wide = section({draft});
     wide.sizeIndicator = 0x10001;
     EXPECT_TRUE(decodeAll(fileOf({wide})).empty());
-    EXPECT_TRUE(decodeAll(fileOf({section({spec}, 4)})).empty());
+    EXPECT_TRUE(decodeAll(fileOf({section({draft}, 4)})).empty());
 }
 
 // Every prefix of a good file either decodes what it holds or raises out_of_range.
 TEST(BglRecords, TruncatedFilesNeverReadOutsideTheWords)
 {
-    BglAirportSpec spec;
-    spec.names = {"London Heathrow"};
-    spec.helipads = {BglHelipad{}};
-    spec.parkings = {BglParking{.number = 1}, BglParking{.number = 2, .airlineCodes = 3}};
-    const std::string bytes = fileOf({spec});
+    BglAirportDraft draft;
+    draft.names = {"London Heathrow"};
+    draft.helipads = {BglHelipad{}};
+    draft.parkings = {BglParking{.number = 1}, BglParking{.number = 2, .airlineCodes = 3}};
+    const std::string bytes = fileOf({draft});
     for (size_t size = 0; size < bytes.size(); ++size) {
         try {
             decodeAll(bytes.substr(0, size));
@@ -333,21 +333,21 @@ TEST(BglRecords, TruncatedFilesNeverReadOutsideTheWords)
 
 TEST(BglRecords, HostileSizesEndTheWalk)
 {
-    BglAirportSpec spec;
-    spec.parkings = {BglParking{}};
+    BglAirportDraft draft;
+    draft.parkings = {BglParking{}};
     // A huge section count meets the end of the words, a zero-size subrecord stops the
     // subrecord walk, a parking count beyond the record reads up to the end of the file.
-    BglFileSpec huge;
-    huge.sections = {section({spec})};
+    BglFileDraft huge;
+    huge.sections = {section({draft})};
     huge.sectionCount = 0xFFFFFFFF;
     EXPECT_THROW(decodeAll(test::bglFile(huge)), std::out_of_range);
-    BglAirportSpec zero = spec;
+    BglAirportDraft zero = draft;
     zero.extraSubrecords = {{0x55, 0}};
     EXPECT_TRUE(decodeOne(zero).stands.empty());
-    BglAirportSpec many = spec;
+    BglAirportDraft many = draft;
     many.parkingCount = 65535;
     EXPECT_THROW(decodeAll(fileOf({many})), std::out_of_range);
-    BglSectionSpec far = section({spec});
+    BglSectionDraft far = section({draft});
     far.subsectionOffset = 0x7FFFFFF0;
     EXPECT_THROW(decodeAll(fileOf({far})), std::out_of_range);
     BglWords one = {0};
@@ -357,10 +357,10 @@ TEST(BglRecords, HostileSizesEndTheWalk)
 TEST(BglRecords, AirportSectionTest)
 {
     const test::TempDir dir;
-    BglAirportSpec spec;
-    const std::string airport = fileOf({spec});
-    const std::string other = fileOf({section({spec}, 0x22)});
-    BglFileSpec countless;
+    BglAirportDraft draft;
+    const std::string airport = fileOf({draft});
+    const std::string other = fileOf({section({draft}, 0x22)});
+    BglFileDraft countless;
     countless.sections = {section({})};
     countless.sectionCount = 0xFFFFFFFF;
     std::string noSections = airport;

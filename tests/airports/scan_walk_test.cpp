@@ -32,24 +32,24 @@ using ::testing::UnorderedElementsAre;
 
 std::string airportBgl(const std::string& icao, int parkings = 2)
 {
-    test::BglAirportSpec airport;
+    test::BglAirportDraft airport;
     airport.icao = icao;
     for (int i = 0; i < parkings; ++i)
         airport.parkings.push_back(test::BglParking{.number = uint32_t(i + 1)});
-    test::BglSectionSpec section;
+    test::BglSectionDraft section;
     section.airports = {airport};
-    test::BglFileSpec spec;
-    spec.sections = {section};
-    return test::bglFile(spec);
+    test::BglFileDraft draft;
+    draft.sections = {section};
+    return test::bglFile(draft);
 }
 
 std::string otherBgl()
 {
-    test::BglSectionSpec section;
+    test::BglSectionDraft section;
     section.type = 0x22;
-    test::BglFileSpec spec;
-    spec.sections = {section};
-    return test::bglFile(spec);
+    test::BglFileDraft draft;
+    draft.sections = {section};
+    return test::bglFile(draft);
 }
 
 // A working folder with output/info and the two airport folders; no server to ask.

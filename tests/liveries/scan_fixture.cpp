@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace apx::test {
 
-void writeAircraft(const fs::path& folder, const std::string& model, const std::vector<SectionSpec>& sections,
+void writeAircraft(const fs::path& folder, const std::string& model, const std::vector<SectionDraft>& sections,
                    const std::string& fileName)
 {
     std::vector<std::string> lines;

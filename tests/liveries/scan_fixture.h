@@ -9,7 +9,7 @@
 
 namespace apx::test {
 
-struct SectionSpec {
+struct SectionDraft {
     std::string title;
     std::string codes;         // atc_parking_codes
     std::string registration = {};  // atc_id, none when empty
@@ -17,7 +17,7 @@ struct SectionSpec {
 };
 
 // An aircraft folder with aircraft.cfg (atc_model), its model folder, textures and flight model.
-void writeAircraft(const std::filesystem::path& folder, const std::string& model, const std::vector<SectionSpec>& sections,
+void writeAircraft(const std::filesystem::path& folder, const std::string& model, const std::vector<SectionDraft>& sections,
                    const std::string& fileName = "aircraft.cfg");
 
 class ScanTest : public LiveriesTest {

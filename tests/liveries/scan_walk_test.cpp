@@ -39,10 +39,10 @@ protected:
     // A folder of the D: drive with one aircraft of n sections.
     std::string liveryFolder(const std::string& name, int sections)
     {
-        std::vector<SectionSpec> specs;
+        std::vector<SectionDraft> drafts;
         for (int i = 0; i < sections; ++i)
-            specs.push_back({fmt::format("{} livery {}", name, i), "AAL"});
-        writeAircraft(drive('d') / name / "AI_B738", "B738", specs);
+            drafts.push_back({fmt::format("{} livery {}", name, i), "AAL"});
+        writeAircraft(drive('d') / name / "AI_B738", "B738", drafts);
         return "D:\\" + name;
     }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using apx::test::BglAirportSpec;
+using apx::test::BglAirportDraft;
 
 bool parseId(const std::string& id, apx::test::BglParking& parking)
 {
@@ -30,7 +30,7 @@ bool parseId(const std::string& id, apx::test::BglParking& parking)
     return parking.number < 4096;
 }
 
-bool parseLine(const std::string& line, BglAirportSpec& airport)
+bool parseLine(const std::string& line, BglAirportDraft& airport)
 {
     std::istringstream in(line);
     in.imbue(std::locale::classic());
@@ -75,16 +75,16 @@ int main(int argc, char** argv)
         std::cerr << "bglgen: cannot read " << argv[1] << "\n";
         return 1;
     }
-    BglAirportSpec airport;
+    BglAirportDraft airport;
     std::string line;
     for (int number = 1; std::getline(source, line); ++number)
         if (!parseLine(line, airport)) {
             std::cerr << "bglgen: " << argv[1] << ":" << number << ": cannot read the line\n";
             return 1;
         }
-    apx::test::BglSectionSpec section;
+    apx::test::BglSectionDraft section;
     section.airports = {airport};
-    apx::test::BglFileSpec file;
+    apx::test::BglFileDraft file;
     file.sections = {section};
     const std::filesystem::path target = argv[2];
     std::filesystem::create_directories(target.parent_path());
