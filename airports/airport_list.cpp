@@ -23,12 +23,13 @@ constexpr double atAirportNm = 5.0;
 
 // The leading number of the text as strtod reads it; a text without one, or out of range,
 // is an error.
-double numberAttribute(const pugi::xml_node& node, const char* name)
+template <typename Number>
+Number numberAttribute(const pugi::xml_node& node, const char* name, Number (*parse)(const char*, char**))
 {
     const char* text = node.attribute(name).value();
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(text, &end);
+    const Number value = parse(text, &end);
     if (end == text)
         throw std::invalid_argument(fmt::format("attribute {} of airport {}: no number", name,
                                                 node.attribute("code").value()));
@@ -38,20 +39,8 @@ double numberAttribute(const pugi::xml_node& node, const char* name)
     return value;
 }
 
-float floatAttribute(const pugi::xml_node& node, const char* name)
-{
-    const char* text = node.attribute(name).value();
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text, &end);
-    if (end == text)
-        throw std::invalid_argument(fmt::format("attribute {} of airport {}: no number", name,
-                                                node.attribute("code").value()));
-    if (errno == ERANGE)
-        throw std::out_of_range(fmt::format("attribute {} of airport {}: out of range", name,
-                                            node.attribute("code").value()));
-    return value;
-}
+double numberAttribute(const pugi::xml_node& node, const char* name) { return numberAttribute(node, name, std::strtod); }
+float floatAttribute(const pugi::xml_node& node, const char* name) { return numberAttribute(node, name, std::strtof); }
 
 void loadAirports(const std::filesystem::path& path)
 {

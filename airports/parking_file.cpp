@@ -15,17 +15,6 @@ namespace apx {
 
 namespace {
 
-std::optional<DbaseRegistration> knownRegistration(const std::string& registration)
-{
-    std::optional<DbaseRegistration> found;
-    if (registration.empty())
-        return found;
-    for (const std::string& spelling : gf_registrationSpellings(registration))
-        if (gf_findRegistration(found, spelling))
-            break;
-    return found;
-}
-
 pugi::xml_attribute parameterValue(const pugi::xml_document& document, const std::string& name, bool& present)
 {
     const pugi::xpath_node found = document.select_node(gf_parameterXPath(name).c_str());
@@ -93,7 +82,7 @@ void writeChangeForm(pugi::xml_node parkpos, const Stand& stand)
 void writeOpt(pugi::xml_node opt, const StandOption& option)
 {
     opt.append_attribute("reg") = option.registration.c_str();
-    if (!knownRegistration(option.registration)) {
+    if (!gf_firstKnownSpelling(option.registration)) {
         opt.append_attribute("airl") = option.airline.c_str();
         opt.append_attribute("type") = option.type.c_str();
     }
@@ -158,7 +147,7 @@ std::optional<StandOption> lf_readOption(const pugi::xml_node& opt, bool skipTow
     if (skipTowing && option.callsign.starts_with("TOW "))
         return std::nullopt;
     option.registration = opt.attribute("reg").value();
-    if (const std::optional<DbaseRegistration> known = knownRegistration(option.registration)) {
+    if (const std::optional<DbaseRegistration> known = gf_firstKnownSpelling(option.registration)) {
         option.airline = known->operatorCode.empty() ? known->airline : known->operatorCode;
         option.type = known->type;
     } else {

@@ -5,9 +5,7 @@
 
 namespace apx {
 
-namespace {
-
-std::optional<DbaseRegistration> firstKnownSpelling(const std::string& registration)
+std::optional<DbaseRegistration> gf_firstKnownSpelling(const std::string& registration)
 {
     std::optional<DbaseRegistration> found;
     if (registration.empty())
@@ -17,8 +15,6 @@ std::optional<DbaseRegistration> firstKnownSpelling(const std::string& registrat
             break;
     return found;
 }
-
-} // namespace
 
 AircraftCategory gf_categoryOfType(const std::string& type)
 {
@@ -83,19 +79,19 @@ bool gf_findRegistration(std::optional<DbaseRegistration>& found, const std::str
 
 std::string gf_airlineOfRegistration(const std::string& registration)
 {
-    const auto found = firstKnownSpelling(registration);
+    const auto found = gf_firstKnownSpelling(registration);
     return found ? found->airline : std::string();
 }
 
 std::string gf_typeOfRegistration(const std::string& registration)
 {
-    const auto found = firstKnownSpelling(registration);
+    const auto found = gf_firstKnownSpelling(registration);
     return found ? found->type : std::string();
 }
 
 std::string gf_operatorOfRegistration(const std::string& registration)
 {
-    const auto found = firstKnownSpelling(registration);
+    const auto found = gf_firstKnownSpelling(registration);
     return found ? found->operatorCode : std::string();
 }
 

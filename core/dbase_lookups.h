@@ -24,6 +24,8 @@ std::vector<std::string> gf_registrationSpellings(const std::string& registratio
 // Fills found and gives true when the spelling is in the table; leaves found
 // as it was otherwise.
 bool gf_findRegistration(std::optional<DbaseRegistration>& found, const std::string& spelling);
+// The entry of the first spelling the table knows; none when no spelling is known.
+std::optional<DbaseRegistration> gf_firstKnownSpelling(const std::string& registration);
 // The codes of the first spelling the table knows; empty when none is known.
 std::string gf_airlineOfRegistration(const std::string& registration);
 std::string gf_typeOfRegistration(const std::string& registration);

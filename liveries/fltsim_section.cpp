@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/text_helpers.h"
 #include "liveries/code_fixes.h"
-#include "liveries/dont_use_titles.h"
 #include "liveries/scan_reports.h"
 #include "liveries/section_keys.h"
 
@@ -35,23 +34,10 @@ void dropCodeSuffix(std::string& code)
 std::list<LiveryData> liveriesOfSection(int32_t folderNumber, std::vector<std::string>& lines, const std::string& modelCode,
                                         const fs::path& cfgPath, const fs::path& folder)
 {
-    lf_dropTrailingLines(lines);
-    if (lines.empty())
+    SectionKeys keys;
+    if (!lf_readUsableSection(SectionKind::fltsim, lines, folder, keys))
         return {};
     const std::string& header = lines.front();
-    SectionKeys keys;
-    if (!lf_readSectionKeys(SectionKind::fltsim, lines, folder, keys))
-        return {};
-    if (const auto missing = lf_firstMissingPart(SectionKind::fltsim, folder, keys)) {
-        gf_addIncompleteSectionLine(fmt::format("{} {} does not exist", missing->string(), header));
-        return {};
-    }
-    if (keys.title.empty()) {
-        gf_addIncompleteSectionLine(fmt::format("{} {} misses title", folder.string(), header));
-        return {};
-    }
-    if (gf_isDontUseTitle(keys.title))
-        return {};
     if (keys.airlineCodes.empty()) {
         gf_addIncompleteSectionLine(fmt::format("{} {} empty {}", folder.string(), header, "atc_parking_codes="));
         return {};

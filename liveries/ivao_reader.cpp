@@ -6,7 +6,6 @@
 #include "core/text_files.h"
 #include "liveries/aircraft_cfg_reader.h"
 #include "liveries/cfg_line_matchers.h"
-#include "liveries/dont_use_titles.h"
 #include "liveries/fltsim_section.h"
 #include "liveries/scan_reports.h"
 #include "liveries/section_keys.h"
@@ -80,23 +79,10 @@ std::string lf_ivaoModelCode(const fs::path& path)
 LiveryData lf_procesIvaoSection(int32_t folderNumber, std::vector<std::string>& lines, const std::string& modelCode,
                                 const fs::path& cfgPath, const fs::path& folder)
 {
-    lf_dropTrailingLines(lines);
-    if (lines.empty())
+    SectionKeys keys;
+    if (!lf_readUsableSection(SectionKind::ivao, lines, folder, keys))
         return {};
     const std::string& header = lines.front();
-    SectionKeys keys;
-    if (!lf_readSectionKeys(SectionKind::ivao, lines, folder, keys))
-        return {};
-    if (const auto missing = lf_firstMissingPart(SectionKind::ivao, folder, keys)) {
-        gf_addIncompleteSectionLine(fmt::format("{} {} does not exist", missing->string(), header));
-        return {};
-    }
-    if (keys.title.empty()) {
-        gf_addIncompleteSectionLine(fmt::format("{} {} misses title", folder.string(), header));
-        return {};
-    }
-    if (gf_isDontUseTitle(keys.title))
-        return {};
     const std::string airline = lf_matchIvaoTitleAirline(modelCode, keys.title);
     if (airline.empty()) {
         gf_addIncompleteSectionLine(fmt::format("{} {} misses airlinecode in title", folder.string(), header));

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/text_helpers.h"
 #include "liveries/cfg_line_matchers.h"
+#include "liveries/dont_use_titles.h"
 #include "liveries/scan_reports.h"
 #include "platform/system/foreign_path.h"
 
@@ -190,6 +191,25 @@ std::optional<fs::path> lf_firstMissingPart(SectionKind kind, const fs::path& fo
             return folder / textureName;
     }
     return std::nullopt;
+}
+
+bool lf_readUsableSection(SectionKind kind, std::vector<std::string>& lines, const fs::path& folder, SectionKeys& keys)
+{
+    lf_dropTrailingLines(lines);
+    if (lines.empty())
+        return false;
+    const std::string& header = lines.front();
+    if (!lf_readSectionKeys(kind, lines, folder, keys))
+        return false;
+    if (const auto missing = lf_firstMissingPart(kind, folder, keys)) {
+        gf_addIncompleteSectionLine(fmt::format("{} {} does not exist", missing->string(), header));
+        return false;
+    }
+    if (keys.title.empty()) {
+        gf_addIncompleteSectionLine(fmt::format("{} {} misses title", folder.string(), header));
+        return false;
+    }
+    return !gf_isDontUseTitle(keys.title);
 }
 
 } // namespace apx

@@ -34,4 +34,10 @@ bool lf_readSectionKeys(SectionKind kind, const std::vector<std::string>& lines,
 std::optional<std::filesystem::path> lf_firstMissingPart(SectionKind kind, const std::filesystem::path& folder,
                                                          const SectionKeys& keys);
 
+// The whole check of a section before its codes: trailing lines dropped, keys read, the
+// missing model, texture or flight model and a missing title reported, a don't-use title
+// skipped. True when the section (header first in lines) can give liveries.
+bool lf_readUsableSection(SectionKind kind, std::vector<std::string>& lines, const std::filesystem::path& folder,
+                          SectionKeys& keys);
+
 } // namespace apx

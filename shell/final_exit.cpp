@@ -49,24 +49,10 @@ bool lf_waitForWorkerOutOfRunPhase(ExitServices& services, LoopClock& clock)
     return !gf_workerInRunPhase();
 }
 
-// Every live aircraft that was in the list when the pass began is visited once: a cancelled
-// create erases records, so the pass walks the identifiers.
 void lf_removeLiveAircraft(ExitServices& services)
 {
-    std::vector<uint32_t> identifiers;
-    identifiers.reserve(g_liveAircraft.size());
-    for (const LiveAircraft& aircraft : g_liveAircraft)
-        identifiers.push_back(aircraft.hexId);
-    for (const uint32_t identifier : identifiers) {
-        const auto aircraft = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
-                                           [&](const LiveAircraft& a) { return a.hexId == identifier; });
-        if (aircraft == g_liveAircraft.end())
-            continue;
-        if (aircraft->objectState == inSimulator)
-            services.requestRemoval(*aircraft);
-        else if (aircraft->objectState == createRequested && !services.cancelQueuedCreate(aircraft->callsignKey))
-            aircraft->removeWhenCreated = true;
-    }
+    gf_withdrawLiveAircraft([&](LiveAircraft& aircraft) { services.requestRemoval(aircraft); },
+                            [&](const std::string& callsignKey) { return services.cancelQueuedCreate(callsignKey); });
 }
 
 void lf_removeAllAircraft(ExitServices& services, LoopClock& clock)

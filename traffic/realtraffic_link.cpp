@@ -122,20 +122,7 @@ void setFeedConnected(bool connected)
 // Every live AI aircraft goes: those in the simulator are removed, queued creates withdrawn.
 void dropLiveAircraft()
 {
-    std::vector<uint32_t> identifiers;
-    identifiers.reserve(g_liveAircraft.size());
-    for (const LiveAircraft& aircraft : g_liveAircraft)
-        identifiers.push_back(aircraft.hexId);
-    for (const uint32_t identifier : identifiers) {
-        const auto aircraft = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
-                                           [&](const LiveAircraft& a) { return a.hexId == identifier; });
-        if (aircraft == g_liveAircraft.end())
-            continue;
-        if (aircraft->objectState == inSimulator)
-            aircraft->requestRemoval();
-        else if (aircraft->objectState == createRequested && !gf_cancelQueuedCreate(aircraft->callsignKey))
-            aircraft->removeWhenCreated = true;
-    }
+    gf_withdrawLiveAircraft([](LiveAircraft& aircraft) { aircraft.requestRemoval(); }, gf_cancelQueuedCreate);
     // The traffic tick that paces removals does not run while the worker waits for RealTraffic.
     gf_handOverRemovalQueue();
 }

@@ -109,4 +109,23 @@ void gf_queueNavLightsEvent(uint32_t objectId, uint32_t on)
 }
 void gf_enforceMaxLive() {}
 
+void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRemoval,
+                             const std::function<bool(const std::string&)>& cancelQueuedCreate)
+{
+    std::vector<uint32_t> identifiers;
+    identifiers.reserve(g_liveAircraft.size());
+    for (const LiveAircraft& aircraft : g_liveAircraft)
+        identifiers.push_back(aircraft.hexId);
+    for (const uint32_t identifier : identifiers) {
+        const auto aircraft = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                                           [&](const LiveAircraft& a) { return a.hexId == identifier; });
+        if (aircraft == g_liveAircraft.end())
+            continue;
+        if (aircraft->objectState == inSimulator)
+            requestRemoval(*aircraft);
+        else if (aircraft->objectState == createRequested && !cancelQueuedCreate(aircraft->callsignKey))
+            aircraft->removeWhenCreated = true;
+    }
+}
+
 } // namespace apx

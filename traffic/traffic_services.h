@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <set>
@@ -111,6 +112,11 @@ void gf_stopRealTrafficReaders();
 // Drops every queued live create with the callsign key and erases the aircraft each refers to
 // (the last record takes its place); true when one was found.
 bool gf_cancelQueuedCreate(const std::string& callsignKey);
+// Every live aircraft in the list when the call begins, each once even when a cancelled create
+// erases records: removal asked for those in the simulator, a queued create cancelled (or the
+// aircraft marked to go once it is created).
+void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRemoval,
+                             const std::function<bool(const std::string&)>& cancelQueuedCreate);
 // Under the command mutex: every object id of the removal queue goes to the link's removal list.
 void gf_handOverRemovalQueue();
 void gf_clearRemovedGhosts();

@@ -34,7 +34,7 @@ protected:
         std::map<std::string, std::string> variables = run->environment();
         variables["DISPLAY"] = display;
         // For a sanitizer build: what system libraries keep to the end is no leak of ours.
-        variables["LSAN_OPTIONS"] = "suppressions=" APX_SOURCE_DIR "/tests/e2e/leak_suppressions.txt";
+        variables["LSAN_OPTIONS"] = "suppressions=" APX_SOURCE_DIR "/scripts/lsan.supp";
         return variables;
     }
 

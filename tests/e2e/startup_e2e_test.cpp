@@ -23,7 +23,7 @@ protected:
     {
         std::map<std::string, std::string> environment = run.environment();
         environment["DISPLAY"] = "";
-        environment["LSAN_OPTIONS"] = "suppressions=" APX_SOURCE_DIR "/tests/e2e/leak_suppressions.txt";
+        environment["LSAN_OPTIONS"] = "suppressions=" APX_SOURCE_DIR "/scripts/lsan.supp";
         return std::make_unique<ChildProcess>(std::vector<std::string>{(buildFolder() / "Apronix_P3D").string()},
                                               environment, folder, dir / "output.txt");
     }
