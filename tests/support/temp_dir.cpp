@@ -3,18 +3,32 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <stdlib.h>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace apx::test {
 
+namespace {
+
+// Digits only: a random letter run in the path could spell a publisher or model code that
+// the code under test looks for.
+fs::path lf_freshFolder()
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("apx-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate))
+            return candidate;
+    }
+    throw std::runtime_error("no fresh test folder");
+}
+
+} // namespace
+
 TempDir::TempDir(bool enter)
 {
-    std::string pattern = (fs::temp_directory_path() / "apx-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = lf_freshFolder();
     if (enter) {
         previous_ = fs::current_path();
         fs::current_path(path_);
