@@ -1,6 +1,6 @@
-# Tests that run the start-up on the sample data read the built sample server's dbase.zip.
+# Tests that run the start-up on the sample data read the built sample server's zips.
 foreach(target test_shell test_e2e)
   if(TARGET ${target})
-    add_dependencies(${target} sample_dbase_zip)
+    add_dependencies(${target} sample_dbase_zip sample_aig_regcodes_zip)
   endif()
 endforeach()

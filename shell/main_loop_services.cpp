@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "liveries/matching_outcomes.h"
+#include "platform/net/ports.h"
 #include "shell/auto_range.h"
 #include "shell/error_reporting.h"
 #include "shell/final_exit.h"
@@ -123,15 +124,13 @@ public:
     void startRealTrafficServer(const std::string& port) override { gf_startRealTrafficServer(port); }
     void connectRealTraffic() override { gf_connectRealTraffic(); }
     void closeRealTrafficServer() override { gf_closeRealTrafficServer(); }
-    void startWeatherReader() override { std::thread(gf_weatherReaderThread, weatherPort).detach(); }
-    void startTrafficReader() override { std::thread(gf_trafficReaderThread, trafficPort).detach(); }
+    void startWeatherReader() override { std::thread(gf_weatherReaderThread, net::weatherPort()).detach(); }
+    void startTrafficReader() override { std::thread(gf_trafficReaderThread, net::trafficPort()).detach(); }
     void logWarning(std::string_view text) override { gf_logWarning(text); }
     void runMainLoop() override { mainLoop(); }
 
 private:
     static constexpr int32_t noNewData = 2;
-    static constexpr uint16_t weatherPort = 49004;
-    static constexpr uint16_t trafficPort = 49005;
 };
 
 ProgramServices& programServices()

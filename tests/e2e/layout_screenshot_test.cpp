@@ -293,8 +293,9 @@ TEST_F(LayoutScreenshotTest, EveryTextFitsItsColumnInTheWindowFont)
         EXPECT_LE(right, clientWidth) << op.text;
         for (const Obstacle& o : obstacles) {
             const bool sameRow = o.top < op.from.y + 14 && o.bottom > op.from.y + 2;
-            if (sameRow && o.left > op.from.x)
+            if (sameRow && o.left > op.from.x) {
                 EXPECT_LE(right, o.left) << '"' << op.text << "\" at " << op.from.x << ", " << op.from.y;
+            }
         }
     }
 }

@@ -31,6 +31,7 @@ SampleRun::SampleRun(const fs::path& root, bool withDatabase)
     fs::copy(sampleFolder / "server", server, fs::copy_options::recursive);
     if (withDatabase)
         fs::copy_file(builtSampleServer() / "dbase.zip", server / "dbase.zip");
+    fs::copy_file(builtSampleServer() / "AIG-regcodes.zip", server / "AIG-regcodes.zip");
     writeFile(config / "winreg" / "HKEY_LOCAL_MACHINE.reg",
               "[SOFTWARE\\Lockheed Martin\\Prepar3D v5]\r\n\"SetupPath\"=\"" + simulator.string() + "\"\r\n");
     // The simulator's add-on registrations, whose packages lie on the D: drive of the sample tree.

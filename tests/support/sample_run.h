@@ -1,6 +1,7 @@
 // A run of the program on the sample data, set up in a folder of the test's own: a working folder
 // with docs and the user's input files, a copy of the download server (its reference database
-// built with the program) and a registry store that names the sample simulator tree.
+// and registration codes built with the program) and a registry store that names the sample
+// simulator tree.
 #pragma once
 #include <filesystem>
 #include <map>
