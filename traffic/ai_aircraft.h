@@ -39,9 +39,18 @@ struct AiAircraft : Aircraft {
     // A statically parked aircraft on its stand.
     AiAircraft(Aircraft&& aircraft, uint32_t number, LatLon stand, double standHeadingRadians, bool cargoStand);
 
-    // In the simulator: state removing and its object queued for removal; otherwise removed
-    // as soon as the simulator reports it created.
+    // The one way to take the aircraft out of the simulator. Not yet requested: the record is
+    // only marked for erasure. Otherwise its stand is freed, its state becomes removing and its
+    // object id joins the removal queue, which the traffic tick paces.
     void requestRemoval();
+    // Sent only when the index changes; index 5 sends nothing but is remembered.
+    void setThrottle(int32_t index);
+    // Sent only when the index changes; never for a rotorcraft.
+    void setFlaps(int32_t index);
+    // Sent every time, also when the gear is already there; never for a rotorcraft.
+    void setGear(bool down);
+    // Throttle and flaps to 0, engines off, the lights of an aircraft parked at its stand.
+    void setParkedState();
 };
 
 } // namespace apx

@@ -42,6 +42,10 @@ struct TrafficLine {
     PositionSample sample;
     double timestamp = 0.0; // seconds since 1970 UTC
     uint32_t hexId = 0;
+
+    // False only for an altitude above 0 and below 10000 ft within 120 ft of the park airport's
+    // altitude (traffic_tick.cpp).
+    bool clearOfAirportElevation() const;
 };
 
 // What the filters of a line compare with: a snapshot of the feed's shared state.

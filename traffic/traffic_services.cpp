@@ -16,18 +16,9 @@ std::vector<LiveAircraft> g_liveAircraft;
 std::vector<AiAircraft> g_parkedAircraft;
 std::list<uint32_t> g_parkedTwinChecks;
 std::deque<uint32_t> g_removalQueue;
+std::vector<uint32_t> g_idsToCreate;
 std::unordered_map<uint32_t, std::string_view> liveryCache;
 std::set<std::string> unmatchedAircraft;
-
-void AiAircraft::requestRemoval()
-{
-    if (objectState != inSimulator) {
-        removeWhenCreated = true;
-        return;
-    }
-    objectState = removing;
-    g_removalQueue.push_back(objectId);
-}
 
 void LiveAircraft::removeParkedTwin()
 {
@@ -42,15 +33,8 @@ void LiveAircraft::removeParkedTwin()
         twin->requestRemoval();
 }
 
-void gf_trafficTick() {}
 void gf_processSimNotices() {}
 
-
-void gf_reserveTrafficContainers()
-{
-    g_liveAircraft.reserve(512);
-    g_parkedAircraft.reserve(256);
-}
 
 void gf_checkNextParkedTwin()
 {
@@ -94,20 +78,6 @@ void gf_handOverRemovalQueue()
 
 void gf_clearRemovedGhosts() {}
 
-void gf_resetTrafficState()
-{
-    g_liveAircraft.clear();
-    g_parkedAircraft.clear();
-    g_removalQueue.clear();
-    liveryCache.clear();
-    unmatchedAircraft.clear();
-}
-
-void gf_queueNavLightsEvent(uint32_t objectId, uint32_t on)
-{
-    gf_queueClientEvent(objectId, eventNavLights, on);
-}
-void gf_enforceMaxLive() {}
 
 void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRemoval,
                              const std::function<bool(const std::string&)>& cancelQueuedCreate)

@@ -3,6 +3,7 @@
 // the smallest that keep the program consistent until the traffic code fills them.
 #pragma once
 #include "core/geometry.h"
+#include "traffic/ai_commands.h"
 #include "traffic/aircraft.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/user_aircraft.h"
@@ -46,6 +47,9 @@ extern std::vector<AiAircraft> g_parkedAircraft;
 extern std::list<uint32_t> g_parkedTwinChecks;
 // Object ids waiting for removal; the traffic tick hands one to the link every 10 ticks.
 extern std::deque<uint32_t> g_removalQueue;
+// Identifiers of placed live aircraft waiting for their create request; the traffic tick takes
+// the last one each tick.
+extern std::vector<uint32_t> g_idsToCreate;
 // Identifier of a live aircraft to its matched livery title.
 extern std::unordered_map<uint32_t, std::string_view> liveryCache;
 // Live aircraft without a livery.
@@ -133,9 +137,6 @@ void gf_resetSimLinkState();
 // The live-traffic and parking run state emptied for a restart (not the parked-twin checks).
 void gf_resetTrafficState();
 
-// Queues the event that sets the navigation lights of one AI object (on 1 or 0), under the
-// command mutex; the simulator-link thread sends it.
-void gf_queueNavLightsEvent(uint32_t objectId, uint32_t on);
 // While MAX_LIVE is not -1: removes the farthest live aircraft until no more than MAX_LIVE are
 // in the simulator.
 void gf_enforceMaxLive();
