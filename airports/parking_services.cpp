@@ -8,16 +8,10 @@ bool gf_readParkAirports()
 }
 
 void gf_updateParkAirport(bool) {}
-void gf_renewStaticParking() {}
 
 bool gf_rereadParkAirports(bool, std::string&)
 {
     return false;
-}
-
-int32_t gf_countParkedStatics(bool)
-{
-    return 0;
 }
 
 ParkAirportDisplay gf_parkAirportDisplay()

@@ -5,6 +5,8 @@
 #pragma once
 #include "airports/airport_list.h"
 #include "airports/stand_table.h"
+#include "airports/static_creation.h"
+#include "airports/static_renewal.h"
 #include "core/geometry.h"
 
 #include <atomic>
@@ -20,12 +22,8 @@ bool gf_readParkAirports();
 std::optional<Airport> gf_findAirport(const std::string& icao);
 // The park step: keeps, drops or picks the park airport and computes its static parking.
 void gf_updateParkAirport(bool showProgress);
-void gf_renewStaticParking();
 // Re-reads my_park_airports.txt; true when it left a message to show.
 bool gf_rereadParkAirports(bool check, std::string& message);
-// Statically parked aircraft in the simulator; with updateFit (and WEEK off) also the static
-// average fit.
-int32_t gf_countParkedStatics(bool updateFit);
 
 // What the main window shows of the park airport: a copy, so that the window thread never reads
 // the worker's record while it changes.

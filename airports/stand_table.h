@@ -3,6 +3,7 @@
 #pragma once
 #include "airports/airport_list.h"
 #include "airports/hours_bitset.h"
+#include "airports/parking_item.h"
 #include "core/geometry.h"
 #include "core/time.h"
 
@@ -91,6 +92,8 @@ struct ParkAirportState {
     // overwrites it.
     bool learnedFileIncomplete = false;
     std::string reservedStand;
+    // Statically parked aircraft waiting for creation; the back holds the best fit.
+    std::vector<ParkingItem> parkingQueue;
     // The learned file that the load used, so that the save writes back to the same place.
     std::string learnedPath;
 };

@@ -110,6 +110,17 @@ void gf_freeReservedStand();
 // Live aircraft parked at a stand in the simulator; with updateFit also the live average fit.
 int32_t gf_countParkedLive(bool updateFit);
 
+// A live aircraft parked at a stand that stays there through a renewal of static parking.
+struct ParkedLiveEntry {
+    std::string callsignKey;
+    int64_t unused = 0;
+    uint32_t standNumber = 0;
+    int32_t minutes = 0; // since its last report at the stand
+};
+// Rebuilt before a renewal by gf_removeExpiredParkedLive, fewest minutes first; empty before the
+// first one. Worker thread.
+extern std::vector<ParkedLiveEntry> g_parkedLiveList;
+
 // What the exit and a restart call.
 // Stops the weather reader, then the traffic reader: stop flag set, socket closed.
 void gf_stopRealTrafficReaders();

@@ -1,0 +1,30 @@
+#include "airports/static_creation.h"
+
+#include "airports/stand_table.h"
+
+namespace apx {
+
+uint32_t parkedAircraftCounter = 0;
+
+void gf_createNextStaticParked()
+{
+    if (!parkAirport.parkingQueue.empty())
+        parkAirport.parkingQueue.pop_back();
+}
+
+std::string lf_parkedName(const ParkingItem& item, uint32_t)
+{
+    return item.callsign + "*";
+}
+
+bool gf_addParkedFitDistance(const AiAircraft& parked, int32_t&, WeekTime, bool)
+{
+    return parked.objectState == ObjectState::InSimulator || parked.objectState == ObjectState::Removing;
+}
+
+int32_t gf_countParkedStatics(bool)
+{
+    return 0;
+}
+
+} // namespace apx
