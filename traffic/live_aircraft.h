@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
 namespace apx {
 
@@ -65,12 +66,27 @@ public:
     // The arrival check of an aircraft taxiing to its stand whose samples have ended.
     virtual void checkStandArrival(LiveAircraft& aircraft) = 0;
     virtual void chooseStandForParking(LiveAircraft& aircraft, bool landed) = 0;
+    // Radius in nautical miles of the first stand of the table with the number; none when no
+    // stand has it.
+    virtual std::optional<double> standRadius(uint32_t standNumber) = 0;
+    // The stand's id for log lines: "sid==0?" for number 0, "unknown" when no stand has it.
+    virtual std::string standLabel(uint32_t standNumber) = 0;
+    // Sets the occupied flag of the first stand of the table with the number.
+    virtual void setStandOccupied(uint32_t standNumber) = 0;
+    virtual void markCargoStand(LiveAircraft& aircraft) = 0;
+    // Throttle 0, flaps 0, engines off, parked lights.
+    virtual void setParkedState(AiAircraft& aircraft) = 0;
+    // Writes the spoiler handle and both throttle levers (percent) to the object at once.
+    virtual void setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles) = 0;
+    // The maximum-parking check; n is 1 for an aircraft about to be counted as parked.
+    virtual void checkMaxPark(int32_t n) = 0;
 };
 
 struct ParkAirportView {
     LatLon position;
     double altitude = 0.0; // feet
     bool standsLoaded = false;
+    std::string iataCode;
 };
 
 // The state of the program one motion step reads, filled by the traffic tick.
@@ -207,6 +223,19 @@ struct LiveAircraft : AiAircraft {
     bool checkStandSample(MotionContext& context, PositionSample& sample);
     void departStand(MotionContext& context);
 
+    // Ground events: leaving a stand, the take-off run, the landing roll, the arrival at a stand.
+    void pullOut(MotionContext& context);
+    void pushBack(MotionContext& context);
+    void groundSpeedStep(MotionContext& context);
+    void takeOffConfiguration(MotionContext& context);
+    void rotate(MotionContext& context);
+    void rolloutStep(MotionContext& context);
+    bool fastEnoughToRotate() const;
+    bool allLaterAirborne() const;
+    void arriveAtStand(MotionContext& context);
+    // Appends the path into a stand (heading in radians).
+    void driveToStand(LatLon standPoint, double standDirection);
+
 private:
     void flareStep(MotionContext& context);
     void climbOutStep(MotionContext& context);
@@ -218,6 +247,11 @@ private:
     void standLeaving(MotionContext& context, PositionSample& sample);
     void shortenAtStop(const PositionSample& sample);
     void watchTakeOff(MotionContext& context, const PositionSample& sample);
+    void takeOffThrottle(MotionContext& context);
+    void decideRotation(MotionContext& context);
+    void endRollout(MotionContext& context);
+    void stopSpoilersAndThrottles(MotionContext& context);
+    PositionSample taxiSampleAt(LatLon target, int32_t playTick) const;
 };
 
 // An angle brought into [-pi, pi].

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,20 @@ public:
         calls.push_back(landed ? "choose stand landed" : "choose stand");
     }
 
+    std::optional<double> standRadius(uint32_t) override { return standRadiusNm; }
+    std::string standLabel(uint32_t number) override { return "S" + std::to_string(number); }
+    void setStandOccupied(uint32_t number) override { calls.push_back("stand occupied " + std::to_string(number)); }
+    void markCargoStand(LiveAircraft&) override { calls.push_back("mark cargo stand"); }
+    void setParkedState(AiAircraft&) override { calls.push_back("parked state"); }
+    void setSpoilersAndThrottles(uint32_t, double spoilers, double throttles) override
+    {
+        calls.push_back("spoilers throttles " + std::to_string(static_cast<int>(spoilers)) + " " +
+                        std::to_string(static_cast<int>(throttles)));
+    }
+    void checkMaxPark(int32_t n) override { calls.push_back("check max park " + std::to_string(n)); }
+
     bool realOptionChanges = true;
+    std::optional<double> standRadiusNm = 20.0 / 1852.0;
 };
 
 inline constexpr double metresPerNm = 1852.0;
