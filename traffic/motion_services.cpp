@@ -79,6 +79,27 @@ void TrafficMotionServices::takeOffConfiguration(LiveAircraft&) {}
 void TrafficMotionServices::checkStandArrival(LiveAircraft&) {}
 void TrafficMotionServices::chooseStandForParking(LiveAircraft&, bool) {}
 
+std::optional<double> TrafficMotionServices::standRadius(uint32_t)
+{
+    return std::nullopt;
+}
+
+std::string TrafficMotionServices::standLabel(uint32_t)
+{
+    return "unknown";
+}
+
+void TrafficMotionServices::setStandOccupied(uint32_t) {}
+void TrafficMotionServices::markCargoStand(LiveAircraft&) {}
+
+void TrafficMotionServices::setParkedState(AiAircraft& aircraft)
+{
+    aircraft.setParkedState();
+}
+
+void TrafficMotionServices::setSpoilersAndThrottles(uint32_t, double, double) {}
+void TrafficMotionServices::checkMaxPark(int32_t) {}
+
 MotionContext& gf_trafficMotionContext()
 {
     static TrafficMotionServices services;
@@ -94,7 +115,7 @@ void gf_refreshMotionContext(MotionContext& context)
         context.parkAirport.reset();
     else
         context.parkAirport = ParkAirportView{parkAirport.airport.position(), parkAirport.altitude,
-                                              parkAirport.standsLoaded};
+                                              parkAirport.standsLoaded, parkAirport.airport.iata};
     if (lf_nearZeroZero(g_userAircraft.latitude, g_userAircraft.longitude))
         context.userPosition.reset();
     else

@@ -28,6 +28,13 @@ public:
     void takeOffConfiguration(LiveAircraft& aircraft) override;
     void checkStandArrival(LiveAircraft& aircraft) override;
     void chooseStandForParking(LiveAircraft& aircraft, bool landed) override;
+    std::optional<double> standRadius(uint32_t standNumber) override;
+    std::string standLabel(uint32_t standNumber) override;
+    void setStandOccupied(uint32_t standNumber) override;
+    void markCargoStand(LiveAircraft& aircraft) override;
+    void setParkedState(AiAircraft& aircraft) override;
+    void setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles) override;
+    void checkMaxPark(int32_t n) override;
 };
 
 // The worker's motion context with the program's services, as the last refresh filled it.

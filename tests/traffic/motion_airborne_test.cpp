@@ -156,7 +156,7 @@ TEST_F(Airborne, WhileRotatingThePitchRisesToTheRotationPitchAndTheAircraftLeave
 
 TEST_F(Airborne, TheFlareRunsItsStagesByHeightAboveTheGround)
 {
-    context.parkAirport = ParkAirportView{{52.0, 4.0}, 100.0, true};
+    context.parkAirport = ParkAirportView{{52.0, 4.0}, 100.0, true, {}};
     LiveAircraft aircraft = liveAircraftOf(Large, sampleAt({52.0, 4.0}, 0, 140, 150));
     aircraft.approach = true;
     aircraft.onGround = false;
@@ -195,7 +195,7 @@ TEST_F(Airborne, TheFlareRunsItsStagesByHeightAboveTheGround)
 
 TEST_F(Airborne, TheApproachBeginsWhenDescendingNearTheParkAirport)
 {
-    context.parkAirport = ParkAirportView{{52.1, 4.0}, 0.0, true};
+    context.parkAirport = ParkAirportView{{52.1, 4.0}, 0.0, true, {}};
     for (int32_t category : {Large, Rotorcraft}) {
         recorder.calls.clear();
         LiveAircraft aircraft = cruising(2000, 1500, category);

@@ -219,7 +219,7 @@ TEST_F(Ground, ATaxiingAircraftThatStopsNearItsLastSampleLooksForAStand)
                           Case{true, MovementState::Airborne, false, 3, "choose stand landed"}}) {
         SCOPED_TRACE(c.call);
         recorder.calls.clear();
-        context.parkAirport = ParkAirportView{origin, 0.0, c.standsLoaded};
+        context.parkAirport = ParkAirportView{origin, 0.0, c.standsLoaded, {}};
         LiveAircraft aircraft = liveAircraftOf(Large, sampleAt(origin, 1000, 3));
         aircraft.movementState = MovementState::Taxiing;
         aircraft.previousMovementState = c.previous;
