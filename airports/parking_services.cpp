@@ -42,11 +42,6 @@ std::optional<LatLon> gf_firstParkAirportPosition()
     return std::nullopt;
 }
 
-std::string gf_getUserStand(LatLon)
-{
-    return {};
-}
-
 void gf_reserveUserStand(const std::string&) {}
 
 } // namespace apx

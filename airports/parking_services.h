@@ -4,6 +4,8 @@
 // them.
 #pragma once
 #include "airports/airport_list.h"
+#include "airports/stand_choice.h"
+#include "airports/stand_learning.h"
 #include "airports/stand_table.h"
 #include "airports/static_creation.h"
 #include "airports/static_renewal.h"
@@ -55,8 +57,6 @@ bool gf_scanAddonAirports(bool automatic, std::vector<std::string>& folders);
 // Removes all static aircraft, detaches live ones from stands, saves the learned stand use and
 // clears the park airport.
 void gf_leaveParkAirport();
-// The id of the stand within reach of the user aircraft at this position; empty when none is.
-std::string gf_getUserStand(LatLon position);
 // The user at rest at this stand: when the first entry of the park-airport list is the park
 // airport, the stand becomes its reserved stand and the list is saved.
 void gf_reserveUserStand(const std::string& stand);

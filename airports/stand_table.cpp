@@ -49,7 +49,14 @@ void lf_findNeighbourStands()
 
 void lf_clearStandTable()
 {
+    std::lock_guard lock(gf_standTableMutex());
     parkAirport.stands.clear();
+}
+
+std::mutex& gf_standTableMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace apx

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,8 @@ struct ParkAirportState {
     std::vector<ParkingItem> parkingQueue;
     // The learned file that the load used, so that the save writes back to the same place.
     std::string learnedPath;
+    // Stand-data updates made by learning and by widening stands.
+    int32_t standUpdateCount = 0;
 };
 
 extern ParkAirportState parkAirport;
@@ -109,7 +112,10 @@ bool lf_positionIsSet(LatLon position);
 void lf_numberStands();
 // Fills every stand's list of the stands whose circles overlap it; numbering runs first.
 void lf_findNeighbourStands();
-// Destroys every stand of the table.
+// Destroys every stand of the table, under gf_standTableMutex.
 void lf_clearStandTable();
+// Taken while the table is emptied and by the reader on another thread than the worker (the
+// user's stand), which reads the table only while standsLoaded is set.
+std::mutex& gf_standTableMutex();
 
 } // namespace apx
