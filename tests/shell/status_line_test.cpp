@@ -148,6 +148,7 @@ TEST_F(StatusLineTest, CoreMessagesReachTheStatusLineOnceItIsConnected)
 
 TEST_F(StatusLineTest, CountersRepaintTheirBandOnlyWhenTheyChange)
 {
+    mainWindow.staticAverageFit = 0.0f; // the fit the counters show without parked aircraft
     window.takeInvalidated();
     gf_refreshCounters();
     EXPECT_TRUE(window.takeInvalidated().empty());
