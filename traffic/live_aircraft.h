@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,7 @@ struct MovementState {
 };
 
 struct LiveAircraft;
+struct AdmissionContext;
 
 // Navigation, beacon, landing, taxi, strobe, logo, cabin: 0 off, 1 on.
 using LightSet = std::array<uint32_t, 7>;
@@ -179,6 +181,16 @@ struct LiveAircraft : AiAircraft {
 
     // On the ground and in the simulator: removes its first parked twin in the simulator.
     void removeParkedTwin();
+
+    // Admission of a new aircraft (object state None): dropped, held back or placed.
+    void admit(const AdmissionContext& context);
+    void place(const AdmissionContext& context);
+    // An airborne aircraft whose line passes close to the airborne user aircraft.
+    bool nearUserAirborne() const;
+    // A cargo aircraft gives its stand the cargo attribute when the stand lacks it.
+    void markCargoStand();
+    // The livery title from the cache of this identifier, else from the matcher; true with one.
+    bool findLivery(const std::function<void(Aircraft&)>& matchLiveLivery);
 
     // Every old movement state goes to previousMovementState first.
     void setMovementState(int32_t state);

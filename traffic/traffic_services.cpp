@@ -18,7 +18,6 @@ std::list<uint32_t> g_parkedTwinChecks;
 std::deque<uint32_t> g_removalQueue;
 std::vector<uint32_t> g_idsToCreate;
 std::vector<ParkedLiveEntry> g_parkedLiveList;
-std::unordered_map<uint32_t, std::string_view> liveryCache;
 std::set<std::string> unmatchedAircraft;
 
 void LiveAircraft::removeParkedTwin()

@@ -6,6 +6,7 @@
 #include "traffic/ai_commands.h"
 #include "traffic/aircraft.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/livery_cache.h"
 #include "traffic/user_aircraft.h"
 
 #include <atomic>
@@ -50,8 +51,6 @@ extern std::deque<uint32_t> g_removalQueue;
 // Identifiers of placed live aircraft waiting for their create request; the traffic tick takes
 // the last one each tick.
 extern std::vector<uint32_t> g_idsToCreate;
-// Identifier of a live aircraft to its matched livery title.
-extern std::unordered_map<uint32_t, std::string_view> liveryCache;
 // Live aircraft without a livery.
 extern std::set<std::string> unmatchedAircraft;
 
