@@ -1,5 +1,6 @@
 #include "airports/offline_learning.h"
 
+#include "airports/parking_file_keys.h"
 #include "airports/parking_file_location.h"
 #include "airports/parking_services.h"
 #include "core/log.h"
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace apx {
 
-const fs::path offlineLearningFolder = "TBLO";
+const fs::path offlineLearningFolder = offlineLearningWord;
 const char* const supportMailAddress = "support@apronix.example";
 
 namespace {

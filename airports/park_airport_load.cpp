@@ -2,6 +2,7 @@
 
 #include "airports/parking_file.h"
 #include "airports/parking_file_location.h"
+#include "airports/parking_file_keys.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
@@ -160,14 +161,14 @@ void showPanel(const ParkFileInfo& info, const QualityFactors& factors, int32_t 
 
 void readParameters(const pugi::xml_document& document, ParkFileInfo& info)
 {
-    parkAirport.trafficWeek = lf_readIntParameter(document, "RT_traffic_week").value_or(0);
-    info.publisher = lf_readStringParameter(document, "publisher").value_or("");
-    const std::optional<int32_t> altitude = lf_readIntParameter(document, "altitude");
+    parkAirport.trafficWeek = lf_readIntParameter(document, keyTrafficWeek).value_or(0);
+    info.publisher = lf_readStringParameter(document, keyPublisher).value_or("");
+    const std::optional<int32_t> altitude = lf_readIntParameter(document, keyAltitude);
     if (!altitude)
-        throw UserErrorException(65, "Parameter altitude not found");
+        throw UserErrorException(65, fmt::format("Parameter {} not found", keyAltitude));
     info.altitude = *altitude;
     parkAirport.altitude.store(*altitude);
-    info.airportName = lf_readStringParameter(document, "airport_name").value_or("");
+    info.airportName = lf_readStringParameter(document, keyAirportName).value_or("");
 }
 
 std::string loadParkAirport(const std::string& path, const fs::path& localPath, ParkFileInfo& info,
@@ -181,8 +182,8 @@ std::string loadParkAirport(const std::string& path, const fs::path& localPath, 
         return fmt::format("{} but refused to load, copyright problem", path);
     readParameters(document, info);
     lf_readParkPositions(document);
-    factors.real = lf_readIntParameter(document, "Qf_real").value_or(-1);
-    factors.soft = lf_readIntParameter(document, "Qf_soft").value_or(-1);
+    factors.real = lf_readIntParameter(document, keyQfReal).value_or(-1);
+    factors.soft = lf_readIntParameter(document, keyQfSoft).value_or(-1);
 
     const std::string learnedPath = lf_learnedFilePath(path, info.publisher);
     parkAirport.learnedPath = learnedPath;
@@ -205,9 +206,9 @@ std::string loadParkAirport(const std::string& path, const fs::path& localPath, 
     gf_logText(fmt::format("Airport file read from \"{}\" for {}", parkAirport.handmade ? learnedPath : path,
                            info.airportName));
     const std::string factorText = lf_qualityFactorText(factors.real, factors.soft);
-    gf_logIndented(fmt::format("{:24}: {}", "publisher", info.publisher));
-    gf_logIndented(fmt::format("{:24}: {} ft", "altitude", info.altitude));
-    gf_logIndented(fmt::format("{:24}: {}", "num_parkpos", standCount));
+    gf_logIndented(fmt::format("{:24}: {}", keyPublisher, info.publisher));
+    gf_logIndented(fmt::format("{:24}: {} ft", keyAltitude, info.altitude));
+    gf_logIndented(fmt::format("{:24}: {}", keyNumParkpos, standCount));
     gf_logIndented(fmt::format("{:24}: {}", "quality factor", factorText));
     gf_logIndented(fmt::format("{:24}: {}", "RT traffic week", parkAirport.trafficWeek));
     showPanel(info, factors, standCount);
@@ -274,18 +275,18 @@ void lf_readLearned(const std::string& learnedPath, ParkFileInfo& info)
         parkAirport.learnedFileIncomplete = true;
         if (!gf_readMeta(document))
             return;
-        const std::string learnedName = lf_readStringParameter(document, "airport_name").value_or("");
+        const std::string learnedName = lf_readStringParameter(document, keyAirportName).value_or("");
         if (learnedName != info.airportName)
             mainWindow.showStatus(
                 fmt::format("Warning: learned file airport name: \"{}\" differs from archived file airport name: \"{}\"",
                             learnedName, info.airportName),
                 true);
         applySettings(document);
-        if (const std::optional<std::string> handmade = lf_readStringParameter(document, "handmade")) {
+        if (const std::optional<std::string> handmade = lf_readStringParameter(document, keyHandmade)) {
             parkAirport.handmade = true;
             lf_clearStandTable();
             lf_readParkPositions(document);
-            logSetting("handmade", *handmade);
+            logSetting(keyHandmade, *handmade);
             parkAirport.learnedFileIncomplete = false;
             return;
         }

@@ -1,5 +1,6 @@
 #include "airports/parking_file.h"
 
+#include "airports/parking_file_keys.h"
 #include "core/dbase_lookups.h"
 #include "core/errors.h"
 #include "core/parameter_catalogue.h"
@@ -24,17 +25,17 @@ pugi::xml_attribute parameterValue(const pugi::xml_document& document, const std
 
 bool writeParameters(pugi::xml_node parameters, const AirportParkingFile& file, bool withSettings, bool handmade)
 {
-    bool ok = gf_appendStringParameter(parameters, "airport_name", file.airportName) &&
-              gf_appendStringParameter(parameters, "publisher", file.publisher);
+    bool ok = gf_appendStringParameter(parameters, keyAirportName, file.airportName) &&
+              gf_appendStringParameter(parameters, keyPublisher, file.publisher);
     if (ok && handmade)
-        ok = gf_appendStringParameter(parameters, "handmade", "true");
+        ok = gf_appendStringParameter(parameters, keyHandmade, "true");
     if (ok && (!withSettings || handmade))
-        ok = gf_appendIntParameter(parameters, "altitude", file.altitude);
+        ok = gf_appendIntParameter(parameters, keyAltitude, file.altitude);
     if (ok)
-        ok = gf_appendIntParameter(parameters, "num_parkpos", static_cast<int32_t>(file.stands.size()));
+        ok = gf_appendIntParameter(parameters, keyNumParkpos, static_cast<int32_t>(file.stands.size()));
     if (ok && handmade)
-        ok = gf_appendIntParameter(parameters, "Qf_real", file.qualityReal) &&
-             gf_appendIntParameter(parameters, "Qf_soft", file.qualitySoft);
+        ok = gf_appendIntParameter(parameters, keyQfReal, file.qualityReal) &&
+             gf_appendIntParameter(parameters, keyQfSoft, file.qualitySoft);
     if (ok && file.publisher == "unknown")
         ok = gf_appendStringParameter(parameters, "BGLpath", file.bglPath);
     if (!ok || !withSettings)
@@ -144,7 +145,7 @@ std::optional<StandOption> lf_readOption(const pugi::xml_node& opt, bool skipTow
     std::string second;
     option.callsign = gf_splitAtColon(opt.attribute("cs").value(), second);
     option.secondCallsign = std::move(second);
-    if (skipTowing && option.callsign.starts_with("TOW "))
+    if (skipTowing && option.callsign.starts_with(towingCallsignPrefix))
         return std::nullopt;
     option.registration = opt.attribute("reg").value();
     if (const std::optional<DbaseRegistration> known = gf_firstKnownSpelling(option.registration)) {

@@ -1,7 +1,9 @@
 #include "airports/parking_file_location.h"
 
 #include "airports/parking_file.h"
+#include "airports/parking_file_keys.h"
 #include "core/download.h"
+#include "core/parameter_catalogue.h"
 #include "core/log.h"
 #include "core/text_files.h"
 #include "core/xml_helpers.h"
@@ -16,16 +18,16 @@ namespace fs = std::filesystem;
 
 namespace apx {
 
-const fs::path airportsFolder{"airports"};
+const fs::path airportsFolder{airportsWord};
 const fs::path myThirdpartyFolder{"airports/my_thirdparty"};
 const fs::path myOrbxFolder{"airports/my_ORBX"};
-const fs::path learnedAirportsFolder{"airports/learned"};
+const fs::path learnedAirportsFolder = fs::path(airportsWord) / learnedWord;
 const fs::path parkAirportFile{"airports/park_airport.xml"};
 const fs::path nearestStandFile{"airport.xml"};
 
 namespace {
 
-const std::string stockArchive = "archive/stock/";
+const std::string stockArchive = fmt::format("archive/{}/", stockWord);
 
 bool replaceFirst(std::string& text, const std::string& what, const std::string& with)
 {
@@ -193,9 +195,10 @@ std::string lf_learnedFilePath(const std::string& path, const std::string& publi
     }
     if (learned.size() > 7 && learned.starts_with("airports")) {
         replaceFirst(learned, "airports", learnedFolder);
-        const std::string folder = "thirdparty/" + (gf_isSafeFileStem(publisher) ? publisher : std::string("unknown"));
+        const std::string folder =
+            fmt::format("{}/{}", thirdpartyWord, gf_isSafeFileStem(publisher) ? publisher : std::string("unknown"));
         if (!replaceFirst(learned, "my_thirdparty2024", folder) && !replaceFirst(learned, "my_thirdparty", folder))
-            replaceFirst(learned, "my_ORBX", "ORBX");
+            replaceFirst(learned, "my_ORBX", orbxWord);
         return learned;
     }
     return path;
@@ -232,9 +235,9 @@ bool gf_suitableForOfflineLearning(const std::string& icao)
     pugi::xml_document document;
     if (downloadTo(gf_getOnlineP3dUrl() + stockArchive + local.string(), local) && document.load_file(local.c_str())) {
         removeQuietly(local);
-        const std::optional<int32_t> real = lf_readIntParameter(document, "Qf_real");
-        const std::optional<int32_t> soft = lf_readIntParameter(document, "Qf_soft");
-        const std::optional<int32_t> week = lf_readIntParameter(document, "WEEK");
+        const std::optional<int32_t> real = lf_readIntParameter(document, keyQfReal);
+        const std::optional<int32_t> soft = lf_readIntParameter(document, keyQfSoft);
+        const std::optional<int32_t> week = lf_readIntParameter(document, WEEK.name);
         return ((real && *real >= 0) || (soft && *soft >= 0)) && week && *week > 5;
     }
     removeQuietly(local);

@@ -97,6 +97,12 @@ struct ParkAirportState {
     std::vector<ParkingItem> parkingQueue;
     // The learned file that the load used, so that the save writes back to the same place.
     std::string learnedPath;
+    // A park airport was chosen; its stands are loaded at the next park step.
+    bool newParkAirport = false;
+    // Its file was read without error.
+    bool parkAirportLoaded = false;
+    // The reserved stand names a stand of the table.
+    bool reservedStandFound = false;
     // Stand-data updates made by learning and by widening stands.
     int32_t standUpdateCount = 0;
 };

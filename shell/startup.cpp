@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "airports/parking_file_keys.h"
+#include "airports/parking_file_location.h"
 #include "airports/parking_services.h"
 #include "core/data_folders.h"
 #include "core/dbase.h"
@@ -37,8 +39,6 @@ bool g_referenceDataLoaded = false;
 namespace {
 
 const std::string productName = "Apronix_P3D";
-const fs::path airportsFolder = "airports";
-const fs::path learnedFolder = airportsFolder / "learned";
 const fs::path scannedLiveriesFile = outputFolder / "LiveriesScanned.xml";
 
 std::atomic<int32_t> runningWorkers{0};
@@ -178,8 +178,8 @@ void lf_rescanWhenCacheIsGone()
 
 void lf_countGeneratedAirportFiles()
 {
-    mainWindow.orbxFileCount = static_cast<int32_t>(gf_countFilesInFolder(airportsFolder / "my_ORBX"));
-    mainWindow.thirdpFileCount = static_cast<int32_t>(gf_countFilesInFolder(airportsFolder / "my_thirdparty"));
+    mainWindow.orbxFileCount = static_cast<int32_t>(gf_countFilesInFolder(myOrbxFolder));
+    mainWindow.thirdpFileCount = static_cast<int32_t>(gf_countFilesInFolder(myThirdpartyFolder));
     mainWindow.invalidate(indicatorBand);
 }
 
@@ -248,15 +248,15 @@ void lf_emptyFolder(const fs::path& folder)
 void lf_setUpDataFolders()
 {
     for (const fs::path& folder : {outputFolder, outputFolder / infoFolder, outputFolder / errorsFolder, airportsFolder,
-                                   learnedFolder, learnedFolder / "stock", learnedFolder / "ORBX",
-                                   learnedFolder / "thirdparty"})
+                                   learnedAirportsFolder, learnedAirportsFolder / stockWord,
+                                   learnedAirportsFolder / orbxWord, learnedAirportsFolder / thirdpartyWord})
         lf_createMissingFolder(folder);
-    for (const fs::path& folder : {airportsFolder / "my_ORBX", airportsFolder / "my_thirdparty"})
+    for (const fs::path& folder : {myOrbxFolder, myThirdpartyFolder})
         if (!lf_isDirectory(folder))
             lf_createFolder(folder);
     // The local archive folders of the airport parking files.
     const fs::path archive = airportsFolder / archiveFolder;
-    for (const fs::path& folder : {archive, archive / "stock", archive / "ORBX", archive / "thirdparty"})
+    for (const fs::path& folder : {archive, archive / stockWord, archive / orbxWord, archive / thirdpartyWord})
         lf_createMissingFolder(folder);
     const fs::path oldRegcodes = input / "regcodesAIG";
     if (lf_exists(oldRegcodes)) {

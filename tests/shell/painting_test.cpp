@@ -326,6 +326,7 @@ TEST_F(PaintingTest, AParkAirportWhoseFileWasNotReadShowsOnlyItsName)
 {
     parkAirport.airport.icao = "EGLL";
     parkAirport.airport.iata = "LHR";
+    gf_publishParkAirportDisplay();
     const gui::RecordingCanvas canvas = paint();
     const std::vector<DrawOp> texts = textsIn(canvas, parkingBand);
     ASSERT_EQ(texts.size(), 1u);
@@ -339,6 +340,7 @@ TEST_F(PaintingTest, TheParkingBandShowsTheParkAirportAndItsCounts)
     parkAirport.airport.icao = "EGLL";
     parkAirport.trafficWeek = 12;
     parkAirport.reservedStand = "511";
+    gf_publishParkAirportDisplay();
     mainWindow.parkFileRead = true;
     mainWindow.parkAirportName.set("London Heathrow");
     mainWindow.parkPublisher.set("stock");
@@ -378,6 +380,7 @@ TEST_F(PaintingTest, TheParkingBandShowsTheParkAirportAndItsCounts)
 TEST_F(PaintingTest, TheMaximumOfParkedAircraftDecidesTheLastParkingTexts)
 {
     parkAirport.airport.icao = "EDDF";
+    gf_publishParkAirportDisplay();
     mainWindow.parkFileRead = true;
     mainWindow.staticAverageFit = 3.0f;
     mainWindow.maxPark = 0;

@@ -1,0 +1,173 @@
+#include "airports/learned_file_save.h"
+#include "airports/park_airport_load.h"
+#include "airports/park_step.h"
+#include "airports/parking_services.h"
+#include "tests/airports/sample_airport_fixture.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+
+using namespace apx;
+using namespace apx::test;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string learnedEgll = "airports/learned/stock/EGLL.xml";
+
+// EGLL loaded from the sample stock file on the server.
+class LearnedFileSaveTest : public SampleAirportFixture {
+protected:
+    static void load(const std::string& path = "archive/stock/EGLL.xml")
+    {
+        ASSERT_TRUE(gf_setParkAirport("EGLL"));
+        ParkFileInfo& info = parkAirport.fileInfo;
+        QualityFactors factors;
+        ASSERT_EQ(gf_readApf(path, info, factors), "");
+    }
+    static Stand& stand(const std::string& id)
+    {
+        const auto found = std::find_if(parkAirport.stands.begin(), parkAirport.stands.end(),
+                                        [&](const Stand& s) { return s.id == id; });
+        if (found == parkAirport.stands.end())
+            throw std::runtime_error("no stand " + id);
+        return *found;
+    }
+    // A use learned at run time, as the stand learning appends it.
+    static void learnUse(const std::string& id, const std::string& callsign)
+    {
+        Stand& s = stand(id);
+        StandOption option;
+        option.airline = "BAW";
+        option.type = "A319";
+        option.callsign = callsign;
+        option.hours.set(16);
+        option.day = 3;
+        option.learned = true;
+        option.sequence = static_cast<int32_t>(s.options.size()) + 1;
+        s.options.push_back(option);
+        ++parkAirport.standUpdateCount;
+    }
+    static size_t count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(LearnedFileSaveTest, NothingLearnedAndNoSettingChangedSavesNothing)
+{
+    load();
+    gf_closeParkAirport();
+    EXPECT_FALSE(fs::exists(learnedEgll));
+    EXPECT_THAT(logText(), Not(HasSubstr("saved with")));
+}
+
+TEST_F(LearnedFileSaveTest, OneLearnedUseIsSavedAloneAndReadBack)
+{
+    load();
+    const size_t archived = stand("501").options.size();
+    learnUse("501", "BAW2AB");
+    gf_closeParkAirport();
+
+    const std::string saved = readFile(learnedEgll);
+    EXPECT_EQ(count(saved, "<parkpos "), 1u);
+    EXPECT_THAT(saved, HasSubstr("<parkpos id=\"501\">"));
+    EXPECT_EQ(count(saved, "<opt "), 1u);
+    EXPECT_THAT(saved, HasSubstr("cs=\"BAW2AB\""));
+    EXPECT_THAT(logText(), HasSubstr("\"airports/learned/stock/EGLL.xml\" saved with 1 update \r\n"));
+    EXPECT_EQ(parkAirport.standUpdateCount, 0);
+
+    load();
+    const Stand& reread = stand("501");
+    ASSERT_EQ(reread.options.size(), archived + 1);
+    EXPECT_TRUE(reread.options.back().learned);
+    EXPECT_EQ(reread.options.back().callsign, "BAW2AB");
+}
+
+TEST_F(LearnedFileSaveTest, TheUpdateCountIsNamedInTheMessage)
+{
+    struct Case {
+        int32_t updates;
+        bool settings;
+        std::string text;
+    };
+    for (const Case& c : {Case{0, true, "saved with 0 updates and one or more parameter changes"},
+                          Case{1, false, "saved with 1 update \r\n"}, Case{2, false, "saved with 2 updates \r\n"}}) {
+        SCOPED_TRACE(c.text);
+        load();
+        parkAirport.standUpdateCount = c.updates;
+        parkChangesPending = c.settings;
+        gf_saveLearnedFile();
+        EXPECT_THAT(logText(), HasSubstr(c.text));
+        EXPECT_EQ(parkAirport.standUpdateCount, 0);
+        EXPECT_FALSE(parkChangesPending);
+        gf_closeParkAirport();
+    }
+}
+
+TEST_F(LearnedFileSaveTest, AHandmadeAirportIsSavedWholeWithFreshQualityFactors)
+{
+    writeLocal(learnedEgll, parkingXml(parameter("airport_name", "London Heathrow") + parameter("handmade", "true") +
+                                           parameter("altitude", "83"),
+                                       "<parkpos id=\"H7\" latitude=\"51.47\" longitude=\"-0.45\" heading=\"90\" "
+                                       "radius=\"40\" cargo=\"false\" ramp=\"false\">\n"
+                                       "<opt reg=\"\" airl=\"BAW\" type=\"A320\" day=\"3\" hh=\"16,17\" cs=\"BAW1\" />\n"
+                                       "</parkpos>\n"
+                                       "<parkpos id=\"H8\" latitude=\"51.48\" longitude=\"-0.45\" heading=\"90\" "
+                                       "radius=\"40\" cargo=\"true\" ramp=\"false\" />\n"));
+    load();
+    ASSERT_TRUE(parkAirport.handmade);
+    ++parkAirport.standUpdateCount;
+    gf_closeParkAirport();
+
+    const std::string saved = readFile(learnedEgll);
+    EXPECT_THAT(saved, HasSubstr("name=\"handmade\" value=\"true\""));
+    EXPECT_THAT(saved, HasSubstr("name=\"Qf_real\" value=\"32\""));
+    EXPECT_THAT(saved, HasSubstr("<parkpos id=\"H8\" latitude=\"51.480000\""));
+    EXPECT_THAT(saved, HasSubstr("cs=\"BAW1\""));
+    EXPECT_THAT(logText(), HasSubstr(" handmade \"airports/learned/stock/EGLL.xml\" saved with 1 update"));
+}
+
+TEST_F(LearnedFileSaveTest, AnotherPublishersFolderIsMadeOnTheFirstSave)
+{
+    std::string file = readFile(server / "P3D/archive/stock/EGLL.xml");
+    const std::string stockPublisher = "name=\"publisher\" value=\"stock\"";
+    ASSERT_NE(file.find(stockPublisher), std::string::npos);
+    file.replace(file.find(stockPublisher), stockPublisher.size(), "name=\"publisher\" value=\"Fine Scenery\"");
+    writeLocal("airports/my_thirdparty/EGLL.xml", file);
+    load("airports/my_thirdparty/EGLL.xml");
+    learnUse("G1", "GKALB");
+    gf_closeParkAirport();
+    EXPECT_TRUE(fs::exists("airports/learned/thirdparty/Fine Scenery/EGLL.xml"));
+}
+
+TEST_F(LearnedFileSaveTest, ALearnedFileNotAppliedWholeKeepsItsCopyBeforeTheSave)
+{
+    writeLocal(learnedEgll, parkingXml(parameter("airport_name", "London Heathrow"),
+                                       "<parkpos id=\"GONE\">\n"
+                                       "<opt reg=\"\" airl=\"KLM\" type=\"B738\" day=\"1\" hh=\"3\" cs=\"KLM9\" />\n"
+                                       "</parkpos>\n"));
+    load();
+    learnUse("501", "BAW2AB");
+    gf_closeParkAirport();
+    EXPECT_THAT(readFile("airports/learned/stock/EGLL.0.xml"), HasSubstr("GONE"));
+    EXPECT_THAT(readFile(learnedEgll), Not(HasSubstr("GONE")));
+}
+
+TEST_F(LearnedFileSaveTest, AFailedWriteIsReportedAndTheCountsResetAnyway)
+{
+    load();
+    fs::create_directories(learnedEgll);
+    parkAirport.standUpdateCount = 3;
+    gf_saveLearnedFile();
+    EXPECT_THAT(logText(), HasSubstr("saving \"airports/learned/stock/EGLL.xml\" did not succeed"));
+    EXPECT_EQ(parkAirport.standUpdateCount, 0);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "airports/park_airport_list.h"
+#include "airports/park_step.h"
+#include "airports/parking_services.h"
+#include "core/parameter_catalogue.h"
+#include "shell/shell_state.h"
+#include "tests/airports/sample_airport_fixture.h"
+#include "traffic/traffic_reader.h"
+#include "traffic/traffic_services.h"
+
+#include <gmock/gmock.h>
+
+using namespace apx;
+using namespace apx::test;
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const LatLon heathrow{51.47, -0.4543};
+const LatLon standG1{51.4596, -0.4580};
+const LatLon northolt{51.553, -0.418167};
+
+// Due north of a position by the distance (a minute of latitude is a nautical mile).
+LatLon northOf(LatLon from, double nm)
+{
+    return {from.lat + nm / 60.0, from.lon};
+}
+
+// EGLL as the only park airport.
+class ParkStepTest : public SampleAirportFixture {
+protected:
+    void SetUp() override
+    {
+        SampleAirportFixture::SetUp();
+        writeFile(parkAirportsFile, "EGLL\n");
+        ASSERT_TRUE(gf_readParkAirports());
+        LEARN_SOFT.value = true;
+        g_groundStateKnown = true;
+    }
+    static void userAt(LatLon position, bool onGround, double aboveGroundFeet = 0.0)
+    {
+        g_userAircraft.latitude = position.lat;
+        g_userAircraft.longitude = position.lon;
+        g_userAircraft.altitudeAboveGround = aboveGroundFeet;
+        g_userOnGround = onGround;
+    }
+    static std::string parkIcao() { return gf_parkAirportDisplay().icao; }
+    // Two park steps: the choice, then the load.
+    static void chooseAndLoad()
+    {
+        gf_updateParkAirport(false);
+        gf_updateParkAirport(false);
+    }
+};
+
+TEST_F(ParkStepTest, OnTheGroundTheAirportIsChosenAndLoadedOneStepLater)
+{
+    userAt(standG1, true);
+    gf_updateParkAirport(true);
+    EXPECT_EQ(parkIcao(), "EGLL");
+    EXPECT_TRUE(parkAirport.newParkAirport);
+    EXPECT_FALSE(parkAirport.standsLoaded);
+    EXPECT_TRUE(parkingBusy);
+    EXPECT_TRUE(trafficReader.feed.collectCallsigns);
+
+    gf_updateParkAirport(false);
+    EXPECT_FALSE(parkAirport.newParkAirport);
+    EXPECT_TRUE(parkAirport.standsLoaded);
+    EXPECT_TRUE(parkAirport.parkAirportLoaded);
+    EXPECT_EQ(parkAirport.stands.size(), 20u);
+    EXPECT_EQ(trafficReader.feed.groundReference, 83.0);
+    const std::string log = logText();
+    EXPECT_THAT(log, HasSubstr("User aircraft on the ground at EGLL"));
+    EXPECT_THAT(log, HasSubstr("The park airport is EGLL (LHR)"));
+}
+
+TEST_F(ParkStepTest, AirborneTheFirstListAirportIsInSightWithinBothLimits)
+{
+    struct Case {
+        const char* name;
+        double distanceNm;
+        double aboveGroundFeet;
+        bool inSight;
+    };
+    for (const Case& c : {Case{"at the limits", 19.99, 18000.0, true}, Case{"too high", 19.99, 18001.0, false},
+                          Case{"too far", 20.1, 18000.0, false}}) {
+        SCOPED_TRACE(c.name);
+        userAt(northOf(heathrow, c.distanceNm), false, c.aboveGroundFeet);
+        gf_updateParkAirport(false);
+        EXPECT_EQ(parkIcao(), c.inSight ? "EGLL" : "");
+        EXPECT_EQ(parkAirport.newParkAirport, c.inSight);
+        gf_resetParkAirportState();
+        gf_readParkAirports();
+    }
+}
+
+TEST_F(ParkStepTest, TheParkAirportIsKeptInSightAndLeftOutOfSight)
+{
+    userAt(northOf(heathrow, 10.0), false, 3000.0);
+    chooseAndLoad();
+    ASSERT_TRUE(parkAirport.standsLoaded);
+
+    userAt(northOf(heathrow, 15.0), false, 3000.0);
+    gf_updateParkAirport(false);
+    EXPECT_EQ(parkIcao(), "EGLL");
+
+    userAt(northOf(heathrow, 25.0), false, 3000.0);
+    gf_updateParkAirport(false);
+    EXPECT_EQ(parkIcao(), "");
+    EXPECT_FALSE(parkAirport.standsLoaded);
+    EXPECT_TRUE(parkAirport.stands.empty());
+    EXPECT_FALSE(trafficReader.feed.parkAirportPosition.has_value());
+    EXPECT_THAT(logText(), HasSubstr("EGLL (LHR) is out of sight (25.0 nm), parked aircraft will be removed"));
+}
+
+TEST_F(ParkStepTest, ANearerListAirportInSightReplacesTheParkAirport)
+{
+    writeFile(parkAirportsFile, "EGLL\nEGWU\n");
+    gf_readParkAirports();
+    userAt(northOf(heathrow, -3.0), false, 2000.0);
+    chooseAndLoad();
+    ASSERT_EQ(parkIcao(), "EGLL");
+
+    // Over Northolt now: it comes first in the list and is nearer than the park airport.
+    userAt(northolt, false, 2000.0);
+    gf_updateParkAirport(false);
+    EXPECT_EQ(parkIcao(), "");
+    EXPECT_THAT(logText(), HasSubstr("EGWU is in sight (0.0 nm), parked aircraft at EGLL (LHR) will be removed first"));
+
+    // Northolt has no parking file: chosen, then closed again by the load.
+    chooseAndLoad();
+    EXPECT_EQ(parkIcao(), "");
+    EXPECT_THAT(logText(), HasSubstr("EGWU not found"));
+}
+
+TEST_F(ParkStepTest, GoodLearnedDataSwitchesSoftLearningOffAndIsSavedOnLeaving)
+{
+    userAt(standG1, true);
+    chooseAndLoad();
+    EXPECT_FALSE(LEARN_SOFT.value);
+    EXPECT_FALSE(parkAirport.softLearningAllowed);
+    EXPECT_TRUE(parkChangesPending);
+
+    gf_leaveParkAirport();
+    EXPECT_TRUE(fs::exists("airports/learned/stock/EGLL.xml"));
+    EXPECT_THAT(logText(), HasSubstr("\"airports/learned/stock/EGLL.xml\" saved with 0 updates and one or more "
+                                     "parameter changes"));
+}
+
+} // namespace
