@@ -1,5 +1,6 @@
 #include "traffic/admission.h"
 
+#include "airports/stand_learning.h"
 #include "airports/stand_table.h"
 #include "core/dbase_lookups.h"
 #include "core/log.h"
@@ -321,6 +322,7 @@ void LiveAircraft::markCargoStand()
         return;
     stand->cargo = true;
     stand->cargoChanged = true;
+    gf_countStandUpdate();
     gf_logWarning(fmt::format("{} stand: {}, cargo attribute set to true, {} parked here", parkAirport.airport.icao,
                               stand->id, nameRegRouteTypeText()));
 }

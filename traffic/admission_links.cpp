@@ -1,5 +1,6 @@
 // The admission's services as the running program provides them.
-#include "airports/parking_services.h"
+#include "airports/stand_choice.h"
+#include "airports/stand_learning.h"
 #include "airports/stand_table.h"
 #include "liveries/livery_matching.h"
 #include "traffic/admission.h"
@@ -15,15 +16,24 @@ public:
     bool isRemovedGhost(const std::string&) override { return false; }
     bool ghostBaseExists(const std::string&) override { return false; }
     void removeGhostOf(const std::string&) override {}
-    Stand* findNearestFreeStand(LatLon, const LiveAircraft&, double, bool) override { return nullptr; }
+    Stand* findNearestFreeStand(LatLon position, const LiveAircraft& aircraft, double maxDistanceNm,
+                                bool allowNamed) override
+    {
+        const auto stand = gf_findNearestFreeStand(position, aircraft, maxDistanceNm, allowNamed);
+        return stand == parkAirport.stands.end() ? nullptr : &*stand;
+    }
     std::string userStand(LatLon userPosition) override { return gf_getUserStand(userPosition); }
     bool checkStandClaim(bool&, uint32_t, const std::string&, LiveAircraft&) override { return false; }
     bool checkNeighbourAtCreation(uint32_t, const LiveAircraft&, const Stand&, bool&, LiveAircraft&) override
     {
         return false;
     }
-    bool addRealOption(uint32_t, const Aircraft&, bool, WeekTime, bool) override { return false; }
-    void setSoftLearnSlot(uint32_t, int32_t) override {}
+    bool addRealOption(uint32_t standNumber, const Aircraft& aircraft, bool fillGaps, WeekTime weekTime,
+                       bool leaving) override
+    {
+        return gf_addRealOption(standNumber, aircraft, fillGaps, weekTime, leaving);
+    }
+    void setSoftLearnSlot(uint32_t hexId, int32_t slot) override { gf_setSoftLearnSlot(hexId, slot); }
     void checkMaxPark(int32_t) override {}
     void matchLiveLivery(Aircraft& aircraft) override { gf_matchLiveLivery(aircraft); }
 };

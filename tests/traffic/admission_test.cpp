@@ -1,4 +1,5 @@
 #include "admission_recorder.h"
+#include "airports/stand_learning.h"
 #include "airports/stand_table.h"
 #include "core/dbase.h"
 #include "core/log.h"
@@ -18,6 +19,7 @@ namespace apx {
 namespace {
 
 using test::AdmissionRecorder;
+using test::MotionRecorder;
 using test::newLiveAircraft;
 using test::offsetMetres;
 using test::sampleAt;
@@ -654,6 +656,7 @@ TEST_F(AdmissionAtStands, ACargoAircraftMarksItsStandAsCargo)
     ASSERT_EQ(admit(aircraft), Outcome::placed);
     EXPECT_TRUE(parkAirport.stands[0].cargo);
     EXPECT_TRUE(parkAirport.stands[0].cargoChanged);
+    EXPECT_EQ(parkAirport.standUpdateCount, 1);
     EXPECT_NE(log().find("===> EGLL stand: A1, cargo attribute set to true, " + aircraft.nameRegRouteTypeText() +
                          " parked here"),
               std::string::npos);
@@ -666,6 +669,27 @@ TEST_F(AdmissionAtStands, ACargoAircraftMarksItsStandAsCargo)
     ASSERT_EQ(admit(other), Outcome::placed);
     EXPECT_TRUE(other.standCargo);
     EXPECT_FALSE(parkAirport.stands[0].cargoChanged);
+}
+
+TEST_F(AdmissionAtStands, TheProgramsServicesFindTheStandAndLearnItsUse)
+{
+    MotionRecorder motion;
+    MotionContext motionContext{motion};
+    motionContext.tick = now;
+    motionContext.weekTime = makeWeekTime(3, 20);
+    parkAirport.stands[0].occupied = true; // the nearest stand is taken: A2, 30 m further, is free
+    liveryCache[0x400a01] = "Airbus A320 Test Air";
+    LiveAircraft aircraft = parkedLive();
+    for (PositionSample& sample : aircraft.samples)
+        sample.position = offsetMetres(parkAirport.stands[1].position, 10, 0);
+    gf_admitLiveAircraft(aircraft, motionContext);
+    ASSERT_EQ(aircraft.objectState, ObjectState::CreateRequested);
+    EXPECT_EQ(aircraft.movementState, MovementState::AtStand);
+    EXPECT_EQ(aircraft.standNumber, 2u);
+    EXPECT_TRUE(parkAirport.stands[1].occupied);
+    ASSERT_EQ(parkAirport.stands[1].options.size(), 1u);
+    EXPECT_EQ(parkAirport.stands[1].options[0].registration, "G-EUUA");
+    EXPECT_EQ(softLearnSlots, (std::vector<std::pair<uint32_t, int32_t>>{{0x400a01, 20}}));
 }
 
 TEST_F(AdmissionAtStands, AParkedAircraftStillBeingCreatedGoesOnceItIsCreated)
