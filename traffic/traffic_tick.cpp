@@ -1,6 +1,8 @@
 #include "traffic/traffic_tick.h"
 
 #include "airports/stand_table.h"
+#include "airports/static_creation.h"
+#include "airports/static_renewal.h"
 #include "core/dbase_lookups.h"
 #include "core/geometry.h"
 #include "core/log.h"
@@ -218,6 +220,8 @@ void lf_paceRemovalAndCreation(int32_t tick)
         g_parkedCreateQueue.front().queue();
         g_parkedCreateQueue.pop_front();
     }
+    if (!parkAirport.parkingQueue.empty())
+        gf_createNextStaticParked();
 }
 
 void lf_takeLines(MotionContext& context)
@@ -301,6 +305,8 @@ void lf_resetParkAirport()
     if (parkingBusy.exchange(false))
         mainWindow.invalidate(optionsPanel);
     lf_clearStandTable();
+    parkAirport.parkingQueue.clear();
+    staticRemovals.clear();
     gf_setTrafficParkAirport(std::nullopt, std::nullopt);
 }
 
@@ -378,6 +384,8 @@ void gf_reserveTrafficContainers()
         lf_reserveAtLeast(g_simNotices, 256);
     }
     lf_reserveAtLeast(g_idsToCreate, 64);
+    lf_reserveAtLeast(parkAirport.parkingQueue, 256);
+    lf_reserveAtLeast(staticRemovals, 256);
 }
 
 void gf_resetTrafficState()

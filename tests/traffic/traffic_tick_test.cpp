@@ -146,19 +146,26 @@ TEST_F(TrafficTickTest, OneRemovalEveryTenTicksAndOneCreateEveryFiftyLiveBeforeP
     g_removalQueue = {31, 32, 33};
     g_liveCreateQueue = {createRequest("LIVE1"), createRequest("LIVE2")};
     g_parkedCreateQueue = {createRequest("PARK1*"), createRequest("PARK2*")};
+    parkAirport.parkingQueue.resize(3);
     std::vector<std::pair<int32_t, uint32_t>> removals;
     std::vector<std::pair<int32_t, std::string>> creates;
-    while (g_trafficTickCounter <= 200) {
+    std::vector<size_t> parkingItemsLeft; // after each 50-tick step
+    while (g_trafficTickCounter <= 250) {
         const int32_t tick = g_trafficTickCounter;
         gf_trafficTick();
         for (uint32_t id : takeSentRemovals())
             removals.emplace_back(tick, id);
         for (const std::string& callsign : takeSentCreates())
             creates.emplace_back(tick, callsign);
+        if (tick % 50 == 0)
+            parkingItemsLeft.push_back(parkAirport.parkingQueue.size());
     }
     EXPECT_THAT(removals, ElementsAre(std::pair{0, 31u}, std::pair{10, 32u}, std::pair{20, 33u}));
     EXPECT_THAT(creates, ElementsAre(std::pair{0, std::string("LIVE1")}, std::pair{50, std::string("LIVE2")},
                                      std::pair{100, std::string("PARK1*")}, std::pair{150, std::string("PARK2*")}));
+    // The next parked aircraft is prepared at the steps without a live create, also after the
+    // last queued parked create.
+    EXPECT_THAT(parkingItemsLeft, ElementsAre(3u, 3u, 2u, 1u, 0u, 0u));
 }
 
 TEST_F(TrafficTickTest, TheAircraftScanRunsEveryHundredTicksFiveTimesAsOftenWhenFastAndNeverAfterTheErrors)
