@@ -1,5 +1,6 @@
 #include "traffic/ai_commands.h"
 
+#include "airports/stand_search.h"
 #include "airports/stand_table.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
@@ -7,7 +8,6 @@
 #include "traffic/sim_commands.h"
 #include "traffic/traffic_services.h"
 
-#include <algorithm>
 #include <fmt/format.h>
 #include <mutex>
 
@@ -29,10 +29,7 @@ uint32_t lf_parkedCabinLights(bool cargoStand)
 
 void gf_clearStandOccupied(uint32_t standNumber)
 {
-    auto& stands = parkAirport.stands;
-    const auto stand =
-        std::find_if(stands.begin(), stands.end(), [&](const Stand& candidate) { return candidate.number == standNumber; });
-    if (stand != stands.end())
+    if (Stand* stand = gf_standByNumber(standNumber))
         stand->occupied = false;
 }
 

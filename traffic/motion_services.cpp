@@ -1,5 +1,6 @@
 #include "traffic/motion_services.h"
 
+#include "airports/stand_search.h"
 #include "airports/stand_table.h"
 #include "core/parameter_catalogue.h"
 #include "shell/auto_range.h"
@@ -7,6 +8,7 @@
 #include "shell/shell_state.h"
 #include "traffic/ai_commands.h"
 #include "traffic/live_line_queue.h"
+#include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
 #include "traffic/traffic_services.h"
 #include "traffic/traffic_tick.h"
@@ -72,15 +74,36 @@ bool TrafficMotionServices::addRealOption(uint32_t, const Aircraft&, bool, WeekT
 }
 
 void TrafficMotionServices::setSoftLearnSlot(uint32_t, int32_t) {}
-void TrafficMotionServices::pullOut(LiveAircraft&) {}
-void TrafficMotionServices::pushBack(LiveAircraft&) {}
-void TrafficMotionServices::groundSpeedStep(LiveAircraft&) {}
-void TrafficMotionServices::takeOffConfiguration(LiveAircraft&) {}
-void TrafficMotionServices::checkStandArrival(LiveAircraft&) {}
+void TrafficMotionServices::pullOut(LiveAircraft& aircraft)
+{
+    aircraft.pullOut(gf_trafficMotionContext());
+}
+
+void TrafficMotionServices::pushBack(LiveAircraft& aircraft)
+{
+    aircraft.pushBack(gf_trafficMotionContext());
+}
+
+void TrafficMotionServices::groundSpeedStep(LiveAircraft& aircraft)
+{
+    aircraft.groundSpeedStep(gf_trafficMotionContext());
+}
+
+void TrafficMotionServices::takeOffConfiguration(LiveAircraft& aircraft)
+{
+    aircraft.takeOffConfiguration(gf_trafficMotionContext());
+}
+
+void TrafficMotionServices::checkStandArrival(LiveAircraft& aircraft)
+{
+    aircraft.arriveAtStand(gf_trafficMotionContext());
+}
 void TrafficMotionServices::chooseStandForParking(LiveAircraft&, bool) {}
 
-std::optional<double> TrafficMotionServices::standRadius(uint32_t)
+std::optional<double> TrafficMotionServices::standRadius(uint32_t standNumber)
 {
+    if (const Stand* stand = gf_standByNumber(standNumber))
+        return stand->radius;
     return std::nullopt;
 }
 
@@ -89,7 +112,11 @@ std::string TrafficMotionServices::standLabel(uint32_t)
     return "unknown";
 }
 
-void TrafficMotionServices::setStandOccupied(uint32_t) {}
+void TrafficMotionServices::setStandOccupied(uint32_t standNumber)
+{
+    if (Stand* stand = gf_standByNumber(standNumber))
+        stand->occupied = true;
+}
 void TrafficMotionServices::markCargoStand(LiveAircraft&) {}
 
 void TrafficMotionServices::setParkedState(AiAircraft& aircraft)
@@ -97,7 +124,15 @@ void TrafficMotionServices::setParkedState(AiAircraft& aircraft)
     aircraft.setParkedState();
 }
 
-void TrafficMotionServices::setSpoilersAndThrottles(uint32_t, double, double) {}
+void TrafficMotionServices::setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles)
+{
+    if (simConnectErrorFlag)
+        return;
+    const SpoilersThrottleBlock block{spoilers, throttles, throttles};
+    // Never while the simulator-link thread sends its frame.
+    std::lock_guard lock(simCommands.mutex);
+    SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, objectId, 0, 0, sizeof(block), &block);
+}
 void TrafficMotionServices::checkMaxPark(int32_t) {}
 
 MotionContext& gf_trafficMotionContext()
