@@ -1,5 +1,6 @@
 #include "traffic/motion_services.h"
 
+#include "airports/stand_learning.h"
 #include "airports/stand_search.h"
 #include "airports/stand_table.h"
 #include "core/parameter_catalogue.h"
@@ -66,14 +67,21 @@ void TrafficMotionServices::clearStandOccupied(uint32_t standNumber)
     gf_clearStandOccupied(standNumber);
 }
 
-void TrafficMotionServices::learnSoftOption(LiveAircraft&) {}
-
-bool TrafficMotionServices::addRealOption(uint32_t, const Aircraft&, bool, WeekTime, bool)
+void TrafficMotionServices::learnSoftOption(LiveAircraft& aircraft)
 {
-    return false;
+    gf_learnSoftOption(aircraft);
 }
 
-void TrafficMotionServices::setSoftLearnSlot(uint32_t, int32_t) {}
+bool TrafficMotionServices::addRealOption(uint32_t standNumber, const Aircraft& aircraft, bool fillGaps,
+                                          WeekTime weekTime, bool leaving)
+{
+    return gf_addRealOption(standNumber, aircraft, fillGaps, weekTime, leaving);
+}
+
+void TrafficMotionServices::setSoftLearnSlot(uint32_t hexId, int32_t slot)
+{
+    gf_setSoftLearnSlot(hexId, slot);
+}
 void TrafficMotionServices::pullOut(LiveAircraft& aircraft)
 {
     aircraft.pullOut(gf_trafficMotionContext());

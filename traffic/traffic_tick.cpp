@@ -1,5 +1,6 @@
 #include "traffic/traffic_tick.h"
 
+#include "airports/stand_learning.h"
 #include "airports/stand_table.h"
 #include "airports/static_creation.h"
 #include "airports/static_renewal.h"
@@ -301,6 +302,7 @@ void lf_resetParkAirport()
     parkAirport.airport = Airport{};
     parkAirport.fileInfo = ParkFileInfo{};
     parkAirport.fileInfo.altitude = -1;
+    parkAirport.standUpdateCount = 0;
     parkAirport.softLearningAllowed = false;
     if (parkingBusy.exchange(false))
         mainWindow.invalidate(optionsPanel);
@@ -396,6 +398,7 @@ void gf_resetTrafficState()
         g_simNotices.clear();
     }
     g_idsToCreate.clear();
+    softLearnSlots.clear();
     unmatchedAircraft.clear();
     liveryCache = {};
     liveryCache.rehash(8);
