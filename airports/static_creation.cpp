@@ -17,14 +17,4 @@ std::string lf_parkedName(const ParkingItem& item, uint32_t)
     return item.callsign + "*";
 }
 
-bool gf_addParkedFitDistance(const AiAircraft& parked, int32_t&, WeekTime, bool)
-{
-    return parked.objectState == ObjectState::InSimulator || parked.objectState == ObjectState::Removing;
-}
-
-int32_t gf_countParkedStatics(bool)
-{
-    return 0;
-}
-
 } // namespace apx

@@ -19,11 +19,4 @@ void gf_createNextStaticParked();
 // The name a parked aircraft of the item gets in the simulator (always ending in "*").
 std::string lf_parkedName(const ParkingItem& item, uint32_t counter);
 
-// The parked aircraft counts (in the simulator or being removed); when it counts and updateFit
-// is set, its half hours parked up to now are added to sum.
-bool gf_addParkedFitDistance(const AiAircraft& parked, int32_t& sum, WeekTime now, bool updateFit);
-// Statically parked aircraft in the simulator; with updateFit (and WEEK off) also the static
-// average fit of the window.
-int32_t gf_countParkedStatics(bool updateFit);
-
 } // namespace apx

@@ -7,10 +7,12 @@
 #include "shell/auto_range.h"
 #include "shell/run_phase.h"
 #include "shell/shell_state.h"
+#include "traffic/admission.h"
 #include "traffic/ai_commands.h"
 #include "traffic/live_line_queue.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
+#include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
 #include "traffic/traffic_tick.h"
 #include "traffic/user_aircraft.h"
@@ -55,7 +57,10 @@ void TrafficMotionServices::requestRemoval(AiAircraft& aircraft)
     aircraft.requestRemoval();
 }
 
-void TrafficMotionServices::addTwinCheck(uint32_t) {}
+void TrafficMotionServices::addTwinCheck(uint32_t hexId)
+{
+    gf_addTwinCheck(hexId);
+}
 
 void TrafficMotionServices::setFastScan()
 {
@@ -115,9 +120,9 @@ std::optional<double> TrafficMotionServices::standRadius(uint32_t standNumber)
     return std::nullopt;
 }
 
-std::string TrafficMotionServices::standLabel(uint32_t)
+std::string TrafficMotionServices::standLabel(uint32_t standNumber)
 {
-    return "unknown";
+    return gf_standLabel(standNumber);
 }
 
 void TrafficMotionServices::setStandOccupied(uint32_t standNumber)
@@ -125,7 +130,10 @@ void TrafficMotionServices::setStandOccupied(uint32_t standNumber)
     if (Stand* stand = gf_standByNumber(standNumber))
         stand->occupied = true;
 }
-void TrafficMotionServices::markCargoStand(LiveAircraft&) {}
+void TrafficMotionServices::markCargoStand(LiveAircraft& aircraft)
+{
+    aircraft.markCargoStand();
+}
 
 void TrafficMotionServices::setParkedState(AiAircraft& aircraft)
 {

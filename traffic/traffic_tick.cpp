@@ -10,6 +10,7 @@
 #include "core/parameter_catalogue.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "traffic/admission.h"
 #include "traffic/live_line_queue.h"
 #include "traffic/motion_services.h"
 #include "traffic/realtraffic_link.h"
@@ -198,6 +199,8 @@ void lf_moveAllAircraft(MotionContext& context)
     for (LiveAircraft& aircraft : g_liveAircraft) {
         if (aircraft.objectState == ObjectState::InSimulator)
             lf_moveInSimulator(aircraft, context, blocks);
+        else if (aircraft.objectState == ObjectState::None)
+            gf_admitLiveAircraft(aircraft, context);
     }
     std::erase_if(g_liveAircraft, [](const LiveAircraft& aircraft) { return aircraft.removeFromBuffer; });
     lf_handOverPositionBlocks();

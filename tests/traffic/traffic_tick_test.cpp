@@ -287,6 +287,17 @@ TEST_F(TrafficTickTest, RecordsMarkedForErasureGoAndTheOthersKeepTheirOrder)
     EXPECT_EQ(g_liveAircraft[1].hexId, 0x400004u);
 }
 
+TEST_F(TrafficTickTest, AnAircraftNotYetCreatedIsAdmittedOnceItsFirstSampleIsNearlyDueAndErasedWhenDropped)
+{
+    feed(line(0x400001, "BAW123", lineTime)); // due at 3000; a lone sample is dropped
+    gf_trafficTick();
+    ASSERT_EQ(g_liveAircraft.size(), 1u);
+    runTicksUntil(2900);
+    EXPECT_EQ(g_liveAircraft.size(), 1u);
+    gf_trafficTick();
+    EXPECT_THAT(g_liveAircraft, IsEmpty());
+}
+
 TEST_F(TrafficTickTest, ALineBecomesANewAircraftAndALaterLineASampleOfIt)
 {
     g_trafficTickCounter = 7;
