@@ -192,6 +192,20 @@ struct LiveAircraft : AiAircraft {
     // The livery title from the cache of this identifier, else from the matcher; true with one.
     bool findLivery(const std::function<void(Aircraft&)>& matchLiveLivery);
 
+    // A newer line of this aircraft (the record made from it): its identity brought up to date;
+    // true when the line's sample is to go on to the sample acceptance.
+    bool takeLine(const Aircraft& other);
+    void takeRouteIfNew(const Aircraft& other);
+    // True when the route stayed as it was.
+    bool updateRoute(const Aircraft& other);
+    // Prepares the record for its removal and new creation with another livery.
+    void liveryChange();
+
+    // Reactions to what the simulator reports about the object.
+    void assignFlightPlan();
+    void onLanded();
+    void setInitialState();
+
     // Every old movement state goes to previousMovementState first.
     void setMovementState(int32_t state);
     bool isRotorcraft() const { return category == Rotorcraft; }

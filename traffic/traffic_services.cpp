@@ -33,7 +33,6 @@ void LiveAircraft::removeParkedTwin()
         twin->requestRemoval();
 }
 
-void gf_processSimNotices() {}
 
 
 void gf_checkNextParkedTwin()

@@ -1,0 +1,141 @@
+#include "traffic/ai_reactions.h"
+
+#include "airports/stand_table.h"
+#include "core/log.h"
+#include "core/parameter_catalogue.h"
+#include "core/time.h"
+#include "shell/main_window.h"
+#include "traffic/flight_plan.h"
+#include "traffic/sim_client.h"
+#include "traffic/sim_commands.h"
+#include "traffic/sim_ids.h"
+#include "traffic/stand_label.h"
+#include "traffic/traffic_services.h"
+
+#include <fmt/format.h>
+
+namespace apx {
+
+namespace {
+
+constexpr uint32_t spoilersIn = 0;
+constexpr uint32_t spoilersOut = 16383;
+
+bool lf_firstSampleAirborne(const LiveAircraft& aircraft)
+{
+    return !aircraft.samples.empty() && aircraft.samples.front().airborne;
+}
+
+void lf_requestStaticCg(uint32_t objectId)
+{
+    HRESULT result = S_OK;
+    {
+        std::lock_guard lock(simCommands.mutex);
+        result = SimConnect_RequestDataOnSimObject(simLink.handle, requestStaticCg, defineStaticCg, objectId,
+                                                   SIMCONNECT_PERIOD_ONCE);
+    }
+    if (result == S_OK)
+        return;
+    gf_logWarning("SimConnect request StaticCG fails");
+    gf_countSimConnectError();
+}
+
+// Spoilers out and, with the livery's own engine model, reverse thrust on both levers.
+void lf_setLandingSpoilersAndThrottle(const LiveAircraft& aircraft)
+{
+    const double throttle = aircraft.fsltl ? -100.0 : 100.0;
+    const SpoilersThrottleBlock block{100.0, throttle, throttle};
+    std::lock_guard lock(simCommands.mutex);
+    SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, aircraft.objectId, 0, 0, sizeof block,
+                                  &block);
+}
+
+} // namespace
+
+bool liveAIAdded(LiveAircraft& aircraft, const SimNotice& notice)
+{
+    if (notice.objectId <= 2) {
+        gf_logWarning(fmt::format("{} objectId in liveAIAdded {}", aircraft.callsignKey, notice.objectId));
+        return false;
+    }
+    aircraft.objectId = notice.objectId;
+    aircraft.heightAboveGround = notice.value2;
+    if (!lf_firstSampleAirborne(aircraft)) {
+        aircraft.onGround = true;
+        aircraft.verticalRate = 0.0;
+        if (aircraft.movementState == MovementState::AtStand) {
+            aircraft.parkedSince = gf_weekTimeNow();
+            if (LOG.value && !aircraft.recreate)
+                gf_logLine(fmt::format("{:8}: {:8} parks {}", gf_standLabel(aircraft.standNumber), aircraft.callsignKey,
+                                       gf_trafficTimeText()));
+        }
+        aircraft.recreate = false;
+        aircraft.rotationCountdown = 1;
+    }
+    aircraft.assignFlightPlan();
+    lf_requestStaticCg(aircraft.objectId);
+    return true;
+}
+
+void LiveAircraft::assignFlightPlan()
+{
+    if (origin.empty() || destination.empty())
+        return;
+    const std::filesystem::path path = flightPlanFolder / gf_flightPlanFileName(objectId);
+    bool assigned = gf_writeFlightPlan(path, *this);
+    if (assigned) {
+        std::lock_guard lock(simCommands.mutex);
+        assigned = SimConnect_AISetAircraftFlightPlan(simLink.handle, objectId, path.string(), requestFlightPlan) == S_OK;
+    }
+    if (!assigned)
+        mainWindow.showStatus(nameRegTypeText() + " creating a flight plan failed !", true);
+    flightPlanSet = assigned;
+}
+
+void LiveAircraft::onLanded()
+{
+    if (objectState == ObjectState::Removing || movementState == MovementState::TookOff)
+        return;
+    if (flareStage != 0 || approach) {
+        derotating = true;
+        landingRoll = true;
+        runwayHeading = heading;
+        approach = false;
+        standArg = true;
+        const bool fromHere = !origin.empty() && !destination.empty() && destination == parkAirport.airport.iata;
+        gf_logIndented(fmt::format("{:8} landed{} {}", callsignKey, fromHere ? " from " + origin : std::string(),
+                                   gf_trafficTimeText()));
+        if (!isRotorcraft())
+            gf_queueClientEvent(objectId, eventSpoilers, spoilersOut);
+        if (category != Light)
+            lf_setLandingSpoilersAndThrottle(*this);
+        if (derotationTicks > 0) {
+            pitchRate = (staticPitch - pitch) / derotationTicks;
+            bankRate = -bank / derotationTicks;
+        } else {
+            gf_logLine(fmt::format("{} ! onGround slots {:.1F}", callsignKey, static_cast<double>(derotationTicks)));
+            pitchRate = staticPitch;
+            bankRate = 0.0;
+        }
+    }
+    onGround = true;
+    verticalRate = 0.0;
+    rotationCountdown = 1;
+}
+
+void LiveAircraft::setInitialState()
+{
+    objectState = ObjectState::InSimulator;
+    if (lf_firstSampleAirborne(*this)) {
+        gf_queueClientEvent(objectId, eventEngineAutoStart, 0);
+        if (!isRotorcraft())
+            gf_queueClientEvent(objectId, eventSpoilers, spoilersIn);
+        return;
+    }
+    if (!isRotorcraft())
+        gf_queueClientEvent(objectId, eventSpoilers, spoilersIn);
+    const bool parked = movementState == MovementState::AtStand;
+    gf_queueClientEvent(objectId, parked ? eventEngineAutoShutdown : eventEngineAutoStart, 0);
+}
+
+} // namespace apx
