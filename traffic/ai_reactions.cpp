@@ -5,12 +5,14 @@
 #include "core/parameter_catalogue.h"
 #include "core/time.h"
 #include "shell/main_window.h"
+#include "traffic/admission.h"
 #include "traffic/flight_plan.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
 #include "traffic/sim_ids.h"
 #include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
+#include "traffic/traffic_tick.h"
 
 #include <fmt/format.h>
 
@@ -40,17 +42,14 @@ void lf_requestStaticCg(uint32_t objectId)
     gf_countSimConnectError();
 }
 
-// Spoilers out and, with the livery's own engine model, reverse thrust on both levers.
-void lf_setLandingSpoilersAndThrottle(const LiveAircraft& aircraft)
-{
-    const double throttle = aircraft.fsltl ? -100.0 : 100.0;
-    const SpoilersThrottleBlock block{100.0, throttle, throttle};
-    std::lock_guard lock(simCommands.mutex);
-    SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, aircraft.objectId, 0, 0, sizeof block,
-                                  &block);
-}
-
 } // namespace
+
+void gf_setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles)
+{
+    const SpoilersThrottleBlock block{spoilers, throttles, throttles};
+    std::lock_guard lock(simCommands.mutex);
+    SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, objectId, 0, 0, sizeof block, &block);
+}
 
 bool liveAIAdded(LiveAircraft& aircraft, const SimNotice& notice)
 {
@@ -68,6 +67,9 @@ bool liveAIAdded(LiveAircraft& aircraft, const SimNotice& notice)
             if (LOG.value && !aircraft.recreate)
                 gf_logLine(fmt::format("{:8}: {:8} parks {}", gf_standLabel(aircraft.standNumber), aircraft.callsignKey,
                                        gf_trafficTimeText()));
+            // The stand is taken: statically parked aircraft queued for it are not created.
+            std::erase_if(parkAirport.parkingQueue,
+                          [&](const ParkingItem& item) { return item.standNumber == aircraft.standNumber; });
         }
         aircraft.recreate = false;
         aircraft.rotationCountdown = 1;
@@ -99,6 +101,7 @@ void LiveAircraft::onLanded()
     if (flareStage != 0 || approach) {
         derotating = true;
         landingRoll = true;
+        g_fastScan = false;
         runwayHeading = heading;
         approach = false;
         standArg = true;
@@ -107,8 +110,9 @@ void LiveAircraft::onLanded()
                                    gf_trafficTimeText()));
         if (!isRotorcraft())
             gf_queueClientEvent(objectId, eventSpoilers, spoilersOut);
+        // With the livery's own engine model the levers go to reverse thrust.
         if (category != Light)
-            lf_setLandingSpoilersAndThrottle(*this);
+            gf_setSpoilersAndThrottles(objectId, 100.0, fsltl ? -100.0 : 100.0);
         if (derotationTicks > 0) {
             pitchRate = (staticPitch - pitch) / derotationTicks;
             bankRate = -bank / derotationTicks;
@@ -117,6 +121,7 @@ void LiveAircraft::onLanded()
             pitchRate = staticPitch;
             bankRate = 0.0;
         }
+        gf_addTwinCheck(hexId);
     }
     onGround = true;
     verticalRate = 0.0;
@@ -130,12 +135,22 @@ void LiveAircraft::setInitialState()
         gf_queueClientEvent(objectId, eventEngineAutoStart, 0);
         if (!isRotorcraft())
             gf_queueClientEvent(objectId, eventSpoilers, spoilersIn);
+        const uint32_t landing = altitude <= 10000.0 ? 1 : 0;
+        gf_queueLightEvents(objectId, {1, 1, landing, 0, 1, landing, heightAboveGround >= 2000.0 ? 1u : 0u});
         return;
     }
     if (!isRotorcraft())
         gf_queueClientEvent(objectId, eventSpoilers, spoilersIn);
-    const bool parked = movementState == MovementState::AtStand;
-    gf_queueClientEvent(objectId, parked ? eventEngineAutoShutdown : eventEngineAutoStart, 0);
+    const bool isTaxiing = movementState == MovementState::Taxiing;
+    if (movementState == MovementState::AtStand) {
+        gf_queueClientEvent(objectId, eventEngineAutoShutdown, 0);
+        gf_queueLightEvents(objectId, {NAV_LIGHTS_WHILE_PARKED.value ? 1u : 0u, 0, 0, 0, 0, 1, 1});
+    } else {
+        gf_queueClientEvent(objectId, eventEngineAutoStart, 0);
+        gf_queueLightEvents(objectId, {1, 1, 0, isTaxiing ? 1u : 0u, 0, 1, 1});
+    }
+    setThrottle(isRotorcraft() ? 4 : 0);
+    setFlaps(isTaxiing ? 1 : 0);
 }
 
 } // namespace apx

@@ -52,6 +52,7 @@ void lf_parkedArrives(AiAircraft& parked, uint32_t objectId)
 {
     parked.objectState = ObjectState::InSimulator;
     parked.objectId = objectId;
+    parked.setParkedState();
     if (LOG.value)
         gf_logLine(fmt::format("{:8}: {:8} parked {}", gf_standLabel(parked.standNumber), parked.callsignKey,
                                gf_trafficTimeText()));

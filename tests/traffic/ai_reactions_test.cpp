@@ -2,6 +2,7 @@
 // changes and the commands they leave for the simulator.
 #include "tests/traffic/notice_fixture.h"
 #include "traffic/ai_reactions.h"
+#include "traffic/traffic_tick.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,13 @@ TEST_F(ReactionTest, AnAircraftCreatedAtItsStandIsOnTheGroundAndGetsItsPlanAndSt
     aircraft.rotationCountdown = 30;
     aircraft.verticalRate = 0.2;
     aircraft.recreate = true;
+    aircraft.standNumber = 3;
+    for (const uint32_t stand : {3u, 4u, 3u, 5u}) {
+        ParkingItem item;
+        item.standNumber = stand;
+        item.callsign = "EZY" + std::to_string(stand);
+        parkAirport.parkingQueue.push_back(item);
+    }
     ASSERT_TRUE(liveAIAdded(aircraft, created(50, 0x4CA001)));
 
     EXPECT_EQ(aircraft.objectId, 50u);
@@ -33,6 +41,9 @@ TEST_F(ReactionTest, AnAircraftCreatedAtItsStandIsOnTheGroundAndGetsItsPlanAndSt
     EXPECT_FALSE(aircraft.recreate);
     EXPECT_NE(aircraft.parkedSince, 0u);
     EXPECT_EQ(aircraft.objectState, ObjectState::CreateRequested);
+    ASSERT_EQ(parkAirport.parkingQueue.size(), 2u);
+    EXPECT_EQ(parkAirport.parkingQueue[0].callsign, "EZY4");
+    EXPECT_EQ(parkAirport.parkingQueue[1].callsign, "EZY5");
 
     EXPECT_TRUE(aircraft.flightPlanSet);
     const fs::path plan = flightPlanFolder / "50.pln";
@@ -97,12 +108,15 @@ TEST_F(ReactionTest, ALandingOnApproachSetsTheRollOutAndSendsSpoilersAndThrottle
     aircraft.destination = "LHR";
     aircraft.fsltl = true;
     parkAirport.airport.iata = "LHR";
+    g_fastScan = true;
     aircraft.onLanded();
 
     EXPECT_TRUE(aircraft.onGround);
     EXPECT_TRUE(aircraft.derotating);
     EXPECT_TRUE(aircraft.landingRoll);
     EXPECT_TRUE(aircraft.standArg);
+    EXPECT_FALSE(g_fastScan);
+    EXPECT_EQ(g_parkedTwinChecks, (std::list<uint32_t>{0x4CA001}));
     EXPECT_EQ(aircraft.runwayHeading, 1.2);
     EXPECT_EQ(aircraft.rotationCountdown, 1);
     EXPECT_DOUBLE_EQ(aircraft.pitchRate, 0.07 / 350);
@@ -149,6 +163,7 @@ TEST_F(ReactionTest, TouchdownWithoutApproachOnlyMarksTheAircraftOnTheGround)
     EXPECT_EQ(aircraft.verticalRate, 0.0);
     EXPECT_FALSE(aircraft.landingRoll);
     EXPECT_TRUE(queuedEvents().empty());
+    EXPECT_TRUE(g_parkedTwinChecks.empty());
 
     LiveAircraft& climbing = addLive(0x4CA002, "BAW2", true, MovementState::TookOff);
     climbing.approach = true;
@@ -167,6 +182,72 @@ TEST_F(ReactionTest, ADerotationOfNoTicksIsLoggedAndSetsThePitchAtOnce)
     EXPECT_EQ(aircraft.pitchRate, 0.01);
     EXPECT_EQ(aircraft.bankRate, 0.0);
     EXPECT_NE(log().find("BAW1 ! onGround slots 0.0"), std::string::npos);
+}
+
+TEST_F(ReactionTest, TheInitialStateStartsEnginesAndSetsTheLightsOfWhereTheAircraftIs)
+{
+    struct Case {
+        const char* where;
+        bool airborne;
+        int32_t movementState;
+        std::vector<Sent> events;
+    };
+    const uint32_t o = 50;
+    const Case cases[] = {
+        {"climbing out", true, MovementState::Airborne,
+         {{o, eventEngineAutoStart, 0}, {o, eventSpoilers, 0}, {o, eventNavLights, 1}, {o, eventBeaconLights, 1},
+          {o, eventLandingLights, 1}, {o, eventTaxiLights, 0}, {o, eventStrobes, 1}, {o, eventLogoLights, 1},
+          {o, eventCabinLights, 0}}},
+        {"at its stand", false, MovementState::AtStand,
+         {{o, eventSpoilers, 0}, {o, eventEngineAutoShutdown, 0}, {o, eventNavLights, 1}, {o, eventBeaconLights, 0},
+          {o, eventLandingLights, 0}, {o, eventTaxiLights, 0}, {o, eventStrobes, 0}, {o, eventLogoLights, 1},
+          {o, eventCabinLights, 1}, {o, eventThrottle, 0}, {o, eventFlaps, 0}}},
+        {"taxiing", false, MovementState::Taxiing,
+         {{o, eventSpoilers, 0}, {o, eventEngineAutoStart, 0}, {o, eventNavLights, 1}, {o, eventBeaconLights, 1},
+          {o, eventLandingLights, 0}, {o, eventTaxiLights, 1}, {o, eventStrobes, 0}, {o, eventLogoLights, 1},
+          {o, eventCabinLights, 1}, {o, eventThrottle, 0}, {o, eventFlaps, 3072}}},
+    };
+    NAV_LIGHTS_WHILE_PARKED.value = true;
+    for (const Case& c : cases) {
+        g_liveAircraft.clear();
+        clearQueuedEvents();
+        LiveAircraft& aircraft = addLive(0x4CA001, "BAW1", c.airborne, c.movementState);
+        aircraft.objectId = o;
+        aircraft.altitude = 2500.0;
+        aircraft.heightAboveGround = 1500.0;
+        aircraft.throttleIndex = 2;
+        aircraft.setInitialState();
+        EXPECT_EQ(aircraft.objectState, ObjectState::InSimulator) << c.where;
+        EXPECT_EQ(queuedEvents(), c.events) << c.where;
+        EXPECT_EQ(aircraft.throttleIndex, c.airborne ? 2 : 0) << c.where;
+    }
+}
+
+TEST_F(ReactionTest, HighAircraftFlyWithoutLandingLightsAndWithTheCabinLit)
+{
+    LiveAircraft& aircraft = addLive(0x4CA001, "BAW1", true, MovementState::Airborne);
+    aircraft.objectId = 50;
+    aircraft.altitude = 10500.0;
+    aircraft.heightAboveGround = 2000.0;
+    aircraft.setInitialState();
+    const std::vector<Sent> events = queuedEvents();
+    ASSERT_EQ(events.size(), 9u);
+    EXPECT_EQ(events[4], (Sent{50, eventLandingLights, 0}));
+    EXPECT_EQ(events[7], (Sent{50, eventLogoLights, 0}));
+    EXPECT_EQ(events[8], (Sent{50, eventCabinLights, 1}));
+}
+
+TEST_F(ReactionTest, ARotorcraftOnTheGroundGetsNoSpoilersNorFlapsAndItsOwnThrottle)
+{
+    LiveAircraft& aircraft = addLive(0x4CA001, "EC35", false, MovementState::Taxiing);
+    aircraft.objectId = 50;
+    aircraft.category = Rotorcraft;
+    aircraft.setInitialState();
+    const std::vector<Sent> events = queuedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), (Sent{50, eventEngineAutoStart, 0}));
+    EXPECT_EQ(events.back(), (Sent{50, eventThrottle, 16383}));
+    EXPECT_EQ(aircraft.flapsIndex, 4);
 }
 
 } // namespace

@@ -39,6 +39,8 @@ protected:
         flightPlanFolder.clear();
         parkAirport.airport = {};
         parkAirport.stands.clear();
+        parkAirport.parkingQueue.clear();
+        g_parkedTwinChecks.clear();
         SimLinkTest::TearDown();
     }
 

@@ -78,6 +78,8 @@ TEST_F(WaitListTest, ParkedAircraftGetsItsObjectOnlyAtTheEndAndNoLightToggles)
     EXPECT_EQ(g_parkedAircraft[0].objectState, ObjectState::InSimulator);
     EXPECT_TRUE(g_waitList.empty());
     EXPECT_EQ(lightToggles(), 0u);
+    const std::vector<Sent> events = queuedEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), Sent{60, eventEngineAutoShutdown, 0}), events.end());
 }
 
 TEST_F(WaitListTest, AnAircraftMarkedToGoIsRemovedAsSoonAsItsWaitEnds)
