@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "traffic/admission.h"
 #include "traffic/flight_plan.h"
+#include "traffic/motion_services.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
 #include "traffic/sim_ids.h"
@@ -43,13 +44,6 @@ void lf_requestStaticCg(uint32_t objectId)
 }
 
 } // namespace
-
-void gf_setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles)
-{
-    const SpoilersThrottleBlock block{spoilers, throttles, throttles};
-    std::lock_guard lock(simCommands.mutex);
-    SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, objectId, 0, 0, sizeof block, &block);
-}
 
 bool liveAIAdded(LiveAircraft& aircraft, const SimNotice& notice)
 {
@@ -112,7 +106,7 @@ void LiveAircraft::onLanded()
             gf_queueClientEvent(objectId, eventSpoilers, spoilersOut);
         // With the livery's own engine model the levers go to reverse thrust.
         if (category != Light)
-            gf_setSpoilersAndThrottles(objectId, 100.0, fsltl ? -100.0 : 100.0);
+            gf_trafficMotionContext().services.setSpoilersAndThrottles(objectId, 100.0, fsltl ? -100.0 : 100.0);
         if (derotationTicks > 0) {
             pitchRate = (staticPitch - pitch) / derotationTicks;
             bankRate = -bank / derotationTicks;

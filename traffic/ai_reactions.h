@@ -10,8 +10,4 @@ namespace apx {
 // request; false, with a warning, when the object id cannot be an AI object of ours.
 bool liveAIAdded(LiveAircraft& aircraft, const SimNotice& notice);
 
-// Definition 401 written to the object at once, under the command mutex: the spoiler handle and
-// both throttle levers, in percent.
-void gf_setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles);
-
 } // namespace apx
