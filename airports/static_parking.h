@@ -37,6 +37,8 @@ bool lf_fitStands(WeekTime weekTime, bool soft, int32_t wanted, std::vector<Stan
                   std::vector<StandCandidate>& total);
 // Shuffles the list (RANDOM on) and removes up to count candidates from its end.
 void lf_shuffleAndDrop(int32_t count, std::vector<StandCandidate>& offsetList);
+// Orders the parking queue by offset, items of equal offset in their order.
+void gf_sortParkingQueue(bool ascending);
 // Hands the callsigns collected by the traffic feed to the stand search.
 void gf_resetStandSearchMaps();
 
