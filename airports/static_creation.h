@@ -1,5 +1,5 @@
-// The creation of statically parked aircraft from the parking queue, one per call, and the
-// count of those in the simulator. Worker thread only.
+// The creation of statically parked aircraft from the parking queue, one per call. Worker
+// thread only.
 #pragma once
 #include "airports/parking_item.h"
 #include "core/time.h"
