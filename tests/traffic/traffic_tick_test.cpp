@@ -146,6 +146,8 @@ TEST_F(TrafficTickTest, OneRemovalEveryTenTicksAndOneCreateEveryFiftyLiveBeforeP
     g_removalQueue = {31, 32, 33};
     g_liveCreateQueue = {createRequest("LIVE1"), createRequest("LIVE2")};
     g_parkedCreateQueue = {createRequest("PARK1*"), createRequest("PARK2*")};
+    // Items of stand number 0 are dropped one per call while the park airport has stands.
+    parkAirport.stands.emplace_back("A1", false);
     parkAirport.parkingQueue.resize(3);
     std::vector<std::pair<int32_t, uint32_t>> removals;
     std::vector<std::pair<int32_t, std::string>> creates;
