@@ -3,10 +3,14 @@
 #include "airports/airport_list.h"
 #include "airports/park_step.h"
 #include "airports/parking_file_location.h"
+#include "airports/stand_search.h"
+#include "airports/stand_table.h"
 #include "core/log.h"
 #include "core/text_files.h"
 #include "core/text_helpers.h"
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "traffic/traffic_services.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -120,6 +124,30 @@ void saveFirstEntryLocked()
     gf_writeStringVectorToFile(lines, parkAirportsFile);
 }
 
+// The user edited the park airport's reserved stand in the file while not standing at a stand.
+void takeOverReservedStand(std::string& message)
+{
+    const std::optional<ParkAirportEntry> first = gf_firstParkAirport();
+    if (!g_groundStateKnown || parkingBusy || !first || first->icao != parkAirport.airport.icao ||
+        !mainWindow.userStand.empty() || first->reservedStand.empty() ||
+        first->reservedStand == parkAirport.reservedStand)
+        return;
+    message = fmt::format("reserved stand changed from \"{}\" to \"{}\"", parkAirport.reservedStand,
+                          first->reservedStand);
+    if (const auto old = gf_findStand(parkAirport.reservedStand);
+        !parkAirport.reservedStand.empty() && old != parkAirport.stands.end())
+        old->reserved = false;
+    parkAirport.reservedStand = first->reservedStand;
+    gf_freeReservedStand();
+    const auto reserved = gf_findStand(parkAirport.reservedStand);
+    parkAirport.reservedStandFound = reserved != parkAirport.stands.end();
+    if (parkAirport.reservedStandFound)
+        reserved->reserved = true;
+    mainWindow.reservedStandTaken = parkAirport.reservedStandFound;
+    mainWindow.invalidate(parkingBand);
+    gf_publishParkAirportDisplay();
+}
+
 } // namespace
 
 bool gf_readParkAirports()
@@ -155,10 +183,12 @@ void gf_saveParkAirports()
     saveFirstEntryLocked();
 }
 
-bool gf_rereadParkAirports(bool, std::string& message)
+bool gf_rereadParkAirports(bool check, std::string& message)
 {
     if (!gf_readParkAirports())
         return false;
+    if (check)
+        takeOverReservedStand(message);
     if (message.empty())
         message = "park airports and stands are okay";
     return true;

@@ -5,7 +5,10 @@
 #include "airports/park_airport_load.h"
 #include "airports/parking_file_location.h"
 #include "airports/parking_services.h"
+#include "airports/stand_search.h"
 #include "airports/stand_table.h"
+#include "airports/static_parking.h"
+#include "airports/static_renewal.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
@@ -141,8 +144,7 @@ void takeReservedStand()
         parkAirport.reservedStand.clear();
         return;
     }
-    parkAirport.reservedStandFound = std::any_of(parkAirport.stands.begin(), parkAirport.stands.end(),
-                                                 [&](const Stand& stand) { return stand.id == first->reservedStand; });
+    parkAirport.reservedStandFound = gf_findStand(first->reservedStand) != parkAirport.stands.end();
     parkAirport.reservedStand = parkAirport.reservedStandFound ? first->reservedStand : std::string();
     mainWindow.reservedStandTaken = parkAirport.reservedStandFound;
     mainWindow.invalidate(parkingBand);
@@ -170,7 +172,11 @@ std::string loadParkAirportStands()
         if (g_groundStateKnown)
             gf_registerLoadedParkAirport(parkAirport.airport.icao, airportPosition,
                                          gf_getUserStand({g_userAircraft.latitude, g_userAircraft.longitude}));
-        parkAirport.stands.shrink_to_fit();
+        {
+            // The stands are loaded: the user's stand may be looked up on another thread.
+            std::lock_guard lock(gf_standTableMutex());
+            parkAirport.stands.shrink_to_fit();
+        }
         takeReservedStand();
         gf_setTrafficParkAirport(airportPosition, parkAirport.altitude.load());
     }
@@ -182,14 +188,39 @@ std::string loadParkAirportStands()
     return error;
 }
 
-// The live aircraft at the airport's stands or on their way out lose their stand and go.
-void withdrawGroundedLiveAircraft() {}
+// At a stand of the airport or on the way out from one; an aircraft on its way in keeps its stand.
+bool usesParkAirportStand(const LiveAircraft& aircraft)
+{
+    switch (aircraft.movementState) {
+    case MovementState::AtStand:
+    case MovementState::PushingBack:
+    case MovementState::PushedBack:
+    case MovementState::Taxiing:
+    case MovementState::TookOff:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void withdrawGroundedLiveAircraft()
+{
+    for (LiveAircraft& aircraft : g_liveAircraft)
+        if (usesParkAirportStand(aircraft)) {
+            aircraft.standPosition = {};
+            aircraft.standHeading = 0.0;
+            aircraft.standNumber = 0;
+            aircraft.standCargo = false;
+        }
+    gf_withdrawLiveAircraft([](LiveAircraft& aircraft) { aircraft.requestRemoval(); }, gf_cancelQueuedCreate,
+                            usesParkAirportStand);
+}
 
 } // namespace
 
 void gf_updateParkAirport(bool showProgress)
 {
-    if (parkingBusy) {
+    if (parkingBusy && parkAirport.parkingQueue.empty()) {
         gf_enableParkingControls();
         mainWindow.clearStatus();
         gf_countParkedStatics(true);
@@ -198,7 +229,9 @@ void gf_updateParkAirport(bool showProgress)
     if (parkAirport.newParkAirport) {
         mainWindow.clearStatus();
         parkAirport.newParkAirport = false;
-        if (const std::string error = loadParkAirportStands(); !error.empty()) {
+        if (const std::string error = loadParkAirportStands(); error.empty()) {
+            gf_computeStaticParking();
+        } else {
             mainWindow.showStatus(error, true);
             gf_closeParkAirport();
         }
@@ -233,6 +266,7 @@ bool gf_setParkAirport(const std::string& icao)
 
 void gf_leaveParkAirport()
 {
+    parkAirport.parkingQueue.clear();
     gf_removeStaticParked();
     withdrawGroundedLiveAircraft();
     gf_closeParkAirport();
@@ -263,6 +297,8 @@ void gf_closeParkAirport()
         mainWindow.learnUpdates = 0;
         mainWindow.invalidate(parkingBand);
     }
+    staticRemovals.clear();
+    parkAirport.parkingQueue.clear();
     lf_clearStandTable();
     parkAirport.parkAirportLoaded = false;
     mainWindow.parkAirportName.set({});
@@ -284,6 +320,8 @@ void gf_resetParkAirportState()
     parkAirport.softLearningAllowed = false;
     parkAirport.reservedStand.clear();
     parkAirport.reservedStandFound = false;
+    staticRemovals.clear();
+    parkAirport.parkingQueue.clear();
     lf_clearStandTable();
     gf_clearParkAirportList();
     lastRefreshPosition = {};

@@ -79,7 +79,8 @@ void gf_clearRemovedGhosts() {}
 
 
 void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRemoval,
-                             const std::function<bool(const std::string&)>& cancelQueuedCreate)
+                             const std::function<bool(const std::string&)>& cancelQueuedCreate,
+                             const std::function<bool(const LiveAircraft&)>& select)
 {
     std::vector<uint32_t> identifiers;
     identifiers.reserve(g_liveAircraft.size());
@@ -88,7 +89,7 @@ void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRe
     for (const uint32_t identifier : identifiers) {
         const auto aircraft = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
                                            [&](const LiveAircraft& a) { return a.hexId == identifier; });
-        if (aircraft == g_liveAircraft.end())
+        if (aircraft == g_liveAircraft.end() || (select && !select(*aircraft)))
             continue;
         if (aircraft->objectState == inSimulator)
             requestRemoval(*aircraft);

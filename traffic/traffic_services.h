@@ -129,8 +129,10 @@ bool gf_cancelQueuedCreate(const std::string& callsignKey);
 // Every live aircraft in the list when the call begins, each once even when a cancelled create
 // erases records: removal asked for those in the simulator, a queued create cancelled (or the
 // aircraft marked to go once it is created).
+// With select, only the aircraft it accepts.
 void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRemoval,
-                             const std::function<bool(const std::string&)>& cancelQueuedCreate);
+                             const std::function<bool(const std::string&)>& cancelQueuedCreate,
+                             const std::function<bool(const LiveAircraft&)>& select = nullptr);
 // Under the command mutex: every object id of the removal queue goes to the link's removal list.
 void gf_handOverRemovalQueue();
 void gf_clearRemovedGhosts();

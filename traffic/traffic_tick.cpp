@@ -1,5 +1,6 @@
 #include "traffic/traffic_tick.h"
 
+#include "airports/park_step.h"
 #include "airports/stand_learning.h"
 #include "airports/stand_table.h"
 #include "airports/static_creation.h"
@@ -302,17 +303,9 @@ void lf_resetWindowCounters()
 
 void lf_resetParkAirport()
 {
-    parkAirport.airport = Airport{};
-    parkAirport.fileInfo = ParkFileInfo{};
-    parkAirport.fileInfo.altitude = -1;
-    parkAirport.standUpdateCount = 0;
-    parkAirport.softLearningAllowed = false;
+    gf_resetParkAirportState();
     if (parkingBusy.exchange(false))
         mainWindow.invalidate(optionsPanel);
-    lf_clearStandTable();
-    parkAirport.parkingQueue.clear();
-    staticRemovals.clear();
-    gf_setTrafficParkAirport(std::nullopt, std::nullopt);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "airports/parking_services.h"
 #include "core/parameter_catalogue.h"
 #include "shell/shell_state.h"
+#include "shell/startup.h"
 #include "tests/airports/sample_airport_fixture.h"
 #include "traffic/traffic_reader.h"
 #include "traffic/traffic_services.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 using namespace apx;
@@ -146,6 +148,82 @@ TEST_F(ParkStepTest, GoodLearnedDataSwitchesSoftLearningOffAndIsSavedOnLeaving)
     EXPECT_TRUE(fs::exists("airports/learned/stock/EGLL.xml"));
     EXPECT_THAT(logText(), HasSubstr("\"airports/learned/stock/EGLL.xml\" saved with 0 updates and one or more "
                                      "parameter changes"));
+}
+
+TEST_F(ParkStepTest, TheUsersStandBecomesTheReservedStandWhenTheAirportLoads)
+{
+    userAt(standG1, true);
+    chooseAndLoad();
+    EXPECT_EQ(readFile(parkAirportsFile), "EGLL,G1\r\n");
+    EXPECT_EQ(parkAirport.reservedStand, "G1");
+    EXPECT_TRUE(parkAirport.reservedStandFound);
+    EXPECT_EQ(gf_parkAirportDisplay().reservedStand, "G1");
+}
+
+TEST_F(ParkStepTest, LeavingWithdrawsTheLiveAircraftAtStandsAndRestoresMaxLive)
+{
+    userAt(standG1, true);
+    chooseAndLoad();
+    struct Live {
+        uint32_t hexId;
+        int32_t movement;
+        int32_t object;
+    };
+    for (const Live& live : {Live{11, MovementState::ToStand, inSimulator}, Live{12, MovementState::PushingBack, inSimulator},
+                             Live{13, MovementState::Taxiing, inSimulator}, Live{14, MovementState::AtStand, createRequested},
+                             Live{15, MovementState::Airborne, inSimulator}}) {
+        LiveAircraft& aircraft = g_liveAircraft.emplace_back();
+        aircraft.hexId = live.hexId;
+        aircraft.objectId = live.hexId + 100;
+        aircraft.callsignKey = "CS" + std::to_string(live.hexId);
+        aircraft.movementState = live.movement;
+        aircraft.objectState = live.object;
+        aircraft.standNumber = 3;
+        aircraft.standPosition = {51.47, -0.48};
+    }
+    g_userMaxLive = 25;
+    MAX_LIVE.value = 10;
+
+    gf_leaveParkAirport();
+    const auto live = [](uint32_t hexId) -> const LiveAircraft& {
+        return *std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                             [&](const LiveAircraft& a) { return a.hexId == hexId; });
+    };
+    EXPECT_EQ(live(11).objectState, inSimulator);
+    EXPECT_EQ(live(11).standNumber, 3u);
+    EXPECT_EQ(live(12).objectState, removing);
+    EXPECT_EQ(live(12).standNumber, 0u);
+    EXPECT_EQ(live(12).standPosition.lat, 0.0);
+    EXPECT_EQ(live(13).objectState, removing);
+    EXPECT_TRUE(live(14).removeWhenCreated);
+    EXPECT_EQ(live(14).standNumber, 0u);
+    EXPECT_EQ(live(15).objectState, inSimulator);
+    EXPECT_EQ(std::vector<uint32_t>(g_removalQueue.begin(), g_removalQueue.end()), (std::vector<uint32_t>{112, 113}));
+    EXPECT_EQ(MAX_LIVE.value, 25);
+}
+
+TEST_F(ParkStepTest, ARereadTakesOverTheReservedStandEditedInTheFile)
+{
+    writeFile(parkAirportsFile, "EGLL,501\n");
+    gf_readParkAirports();
+    userAt(northOf(heathrow, 5.0), false, 1500.0);
+    chooseAndLoad();
+    ASSERT_EQ(parkAirport.reservedStand, "501");
+
+    writeFile(parkAirportsFile, "EGLL,G1\n");
+    std::string message;
+    EXPECT_TRUE(gf_rereadParkAirports(true, message));
+    EXPECT_EQ(message, "reserved stand changed from \"501\" to \"G1\"");
+    EXPECT_EQ(parkAirport.reservedStand, "G1");
+    for (const Stand& stand : parkAirport.stands)
+        EXPECT_EQ(stand.reserved, stand.id == "G1") << stand.id;
+
+    // Without the check, or with nothing changed, the list is only read again.
+    writeFile(parkAirportsFile, "EGLL,502\n");
+    message.clear();
+    EXPECT_TRUE(gf_rereadParkAirports(false, message));
+    EXPECT_EQ(message, "park airports and stands are okay");
+    EXPECT_EQ(parkAirport.reservedStand, "G1");
 }
 
 } // namespace
