@@ -181,6 +181,11 @@ struct LiveAircraft : AiAircraft {
 
     // On the ground and in the simulator: removes its first parked twin in the simulator.
     void removeParkedTwin();
+    // A taxiing aircraft that stopped near stands: true when it was sent to a free stand. The
+    // landed mark widens the search.
+    bool chooseStandForParking(bool landed);
+    // True when it removed the statically parked aircraft whose wings this one would touch.
+    bool avoidCollisionLiveParkedGnd(AiAircraft& parked);
 
     // Admission of a new aircraft (object state None): dropped, held back or placed.
     void admit(const AdmissionContext& context);

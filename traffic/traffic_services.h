@@ -123,13 +123,14 @@ extern std::vector<ParkedLiveEntry> g_parkedLiveList;
 // What the exit and a restart call.
 // Stops the weather reader, then the traffic reader: stop flag set, socket closed.
 void gf_stopRealTrafficReaders();
-// Drops every queued live create with the callsign key and erases the aircraft each refers to
-// (the last record takes its place); true when one was found.
+// Drops every queued live create with the callsign key (the others keep their order) and notes
+// the aircraft each refers to; gf_eraseCancelledLive erases them once the caller's walk has
+// ended. True when one was found.
 bool gf_cancelQueuedCreate(const std::string& callsignKey);
 // Every live aircraft in the list when the call begins, each once even when a cancelled create
 // erases records: removal asked for those in the simulator, a queued create cancelled (or the
-// aircraft marked to go once it is created).
-// With select, only the aircraft it accepts.
+// aircraft marked to go once it is created). With select, only the aircraft it accepts. The
+// cancelled records are erased at the end.
 void gf_withdrawLiveAircraft(const std::function<void(LiveAircraft&)>& requestRemoval,
                              const std::function<bool(const std::string&)>& cancelQueuedCreate,
                              const std::function<bool(const LiveAircraft&)>& select = nullptr);

@@ -1,0 +1,107 @@
+#include "core/parameter_catalogue.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
+#include "tests/traffic/stand_fixture.h"
+#include "traffic/traffic_limits.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace apx::test {
+namespace {
+
+constexpr int64_t perMinute = 600000000; // steady clock in 100 ns units
+
+int64_t steadyNow()
+{
+    using Units = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Units>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+class TrafficLimits : public StandFixture {
+protected:
+    void SetUp() override
+    {
+        StandFixture::SetUp();
+        INITIAL_LOAD_ONLY.value = false;
+        g_parkedLiveList.clear();
+    }
+
+    // Parked live and silent at its stand for the minutes (plus a little, as time goes by).
+    static LiveAircraft& addSilent(const std::string& key, int32_t category, int32_t minutes)
+    {
+        LiveAircraft& aircraft = addLive(key, 1);
+        aircraft.category = category;
+        aircraft.parkedClock = steadyNow() - minutes * perMinute - perMinute / 2;
+        return aircraft;
+    }
+};
+
+TEST_F(TrafficLimits, LiveAircraftSilentAtTheirStandExpireByCategory)
+{
+    const LiveAircraft& heavy = addSilent("HVY", Heavy, 120);
+    const LiveAircraft& largeOld = addSilent("OLD", Large, 91);
+    const LiveAircraft& largeAtLimit = addSilent("LIM", Large, 90);
+    const LiveAircraft& heavyOld = addSilent("HOLD", Heavy, 181);
+    LiveAircraft& reported = addSilent("REP", Large, 500);
+    reported.sampledAtStand = true;
+
+    gf_removeExpiredParkedLive();
+    EXPECT_FALSE(removing(heavy));
+    EXPECT_TRUE(removing(largeOld));
+    EXPECT_FALSE(removing(largeAtLimit));
+    EXPECT_TRUE(removing(heavyOld));
+    EXPECT_FALSE(removing(reported));
+    ASSERT_EQ(g_parkedLiveList.size(), 3u);
+    EXPECT_EQ(g_parkedLiveList[0].callsignKey, "REP");
+    EXPECT_EQ(g_parkedLiveList[0].minutes, 0);
+    EXPECT_EQ(g_parkedLiveList[1].callsignKey, "LIM");
+    EXPECT_EQ(g_parkedLiveList[1].minutes, 90);
+    EXPECT_EQ(g_parkedLiveList[2].callsignKey, "HVY");
+    EXPECT_EQ(g_parkedLiveList[2].standNumber, 1u);
+}
+
+TEST_F(TrafficLimits, WithInitialLoadOnlyNoLiveAircraftExpires)
+{
+    INITIAL_LOAD_ONLY.value = true;
+    const LiveAircraft& old = addSilent("OLD", Large, 400);
+    gf_removeExpiredParkedLive();
+    EXPECT_FALSE(removing(old));
+    ASSERT_EQ(g_parkedLiveList.size(), 1u);
+    EXPECT_EQ(g_parkedLiveList[0].minutes, 400);
+}
+
+TEST_F(TrafficLimits, TheLiveAircraftSilentLongestAreRemovedFirst)
+{
+    const LiveAircraft& recent = addSilent("NEW", Large, 5);
+    const LiveAircraft& oldest = addSilent("OLD", Large, 60);
+    const LiveAircraft& middle = addSilent("MID", Large, 30);
+    gf_removeLongestParkedLive(2);
+    EXPECT_TRUE(removing(oldest));
+    EXPECT_TRUE(removing(middle));
+    EXPECT_FALSE(removing(recent));
+    gf_removeLongestParkedLive(5);
+    EXPECT_TRUE(removing(recent)) << "more than there are removes them all";
+}
+
+TEST_F(TrafficLimits, TheParkedCountAndAverageFitCoverOnlyLiveAircraftAtStandsInTheSimulator)
+{
+    g_weekTimeNow = makeWeekTime(1, 20);
+    addLive("A", 1).parkedSince = makeWeekTime(1, 16); // two hours
+    addLive("B", 2).parkedSince = makeWeekTime(1, 20); // just now
+    addLive("C", 0);
+    LiveAircraft& leaving = addLive("D", 3);
+    leaving.objectState = ObjectState::Removing;
+
+    EXPECT_EQ(gf_countParkedLive(false), 2);
+    mainWindow.liveAverageFit = -1.0f;
+    EXPECT_EQ(gf_countParkedLive(true), 2);
+    EXPECT_FLOAT_EQ(mainWindow.liveAverageFit, 1.5f); // (4 + 0) / (2 x 2) + 0.5
+
+    g_liveAircraft.clear();
+    EXPECT_EQ(gf_countParkedLive(true), 0);
+    EXPECT_FLOAT_EQ(mainWindow.liveAverageFit, 0.0f);
+}
+
+} // namespace
+} // namespace apx::test

@@ -1,0 +1,180 @@
+#include "traffic/live_stands.h"
+
+#include "core/dbase_lookups.h"
+#include "core/log.h"
+#include "core/parameter_catalogue.h"
+#include "core/time.h"
+#include "traffic/stand_label.h"
+#include "traffic/traffic_services.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace apx {
+
+std::vector<std::string> g_removedGhosts;
+
+namespace {
+
+bool lf_parkedInSimulatorAt(const LiveAircraft& aircraft, uint32_t standNumber)
+{
+    return aircraft.movementState == MovementState::AtStand && aircraft.standNumber == standNumber &&
+           aircraft.objectState == ObjectState::InSimulator;
+}
+
+std::string lf_withoutLast(const std::string& key)
+{
+    return key.empty() ? key : key.substr(0, key.size() - 1);
+}
+
+bool lf_isGhostKey(const std::string& key)
+{
+    return !key.empty() && key.back() == '_';
+}
+
+void lf_logWhenOn(const std::string& text)
+{
+    if (LOG.value)
+        gf_logLine(text);
+}
+
+const Stand* lf_standByNumber(uint32_t number)
+{
+    const auto& stands = parkAirport.stands;
+    const auto stand = std::find_if(stands.begin(), stands.end(), [&](const Stand& s) { return s.number == number; });
+    return stand == stands.end() ? nullptr : &*stand;
+}
+
+// True when two aircraft types parked at the two stands would touch wing tips.
+bool lf_wingspansCollide(const std::string& typeA, const std::string& typeB, const Stand& a, const Stand& b)
+{
+    return gf_halfWingspanNm(typeA) + gf_halfWingspanNm(typeB) > gf_distanceNm(a.position, b.position);
+}
+
+} // namespace
+
+bool lf_checkStandClaim(StandClaim& claim, LiveAircraft& holder)
+{
+    if (!lf_parkedInSimulatorAt(holder, claim.standNumber))
+        return false;
+    const std::string stand = gf_standLabel(claim.standNumber);
+    const std::string& n = claim.key;
+    const std::string& x = holder.callsignKey;
+    if (n == x) {
+        lf_logWhenOn(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ", stand, x, n));
+        holder.requestRemoval();
+        return true;
+    }
+    if (x == lf_withoutLast(n)) {
+        claim.granted = false;
+        lf_logWhenOn(fmt::format("{:8}: {:8} ghost {} wants it, but don't do it ... ", stand, x, n));
+    } else if (n == lf_withoutLast(x) || (lf_isGhostKey(x) && !lf_isGhostKey(n))) {
+        lf_logWhenOn(fmt::format("{:8}: {:8} ghost, replace by {}", stand, x, n));
+        holder.requestRemoval();
+    } else if (lf_isGhostKey(n)) {
+        claim.granted = false;
+        lf_logWhenOn(fmt::format("{:8}: {:8} ghost {} wants it, refused ", stand, x, n));
+    } else if (holder.sampledAtStand) {
+        claim.granted = false;
+        lf_logWhenOn(fmt::format("{:8}: {:8} other live {} wants it? {} ", stand, x, n, gf_trafficTimeText()));
+    } else {
+        lf_logWhenOn(fmt::format("{:8}: {:8} removed because of new {}", stand, x, n));
+        holder.requestRemoval();
+    }
+    return true;
+}
+
+bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& newcomer, StandClaim& claim,
+                                 const LiveAircraft& holder)
+{
+    if (!lf_parkedInSimulatorAt(holder, neighbourNumber) || holder.callsignKey == claim.key)
+        return false;
+    const Stand* neighbour = lf_standByNumber(neighbourNumber);
+    const Stand* claimed = lf_standByNumber(claim.standNumber);
+    if (neighbour == nullptr || claimed == nullptr)
+        return false;
+    const std::string neighbourLabel = gf_standLabel(neighbourNumber);
+    if (lf_wingspansCollide(newcomer.type, holder.type, *neighbour, *claimed)) {
+        claim.granted = false;
+        lf_logWhenOn(fmt::format("{:8}: {:8} at adjacent and colliding, {} blocks live {} parking", neighbourLabel,
+                                 holder.callsignKey, claimed->id, claim.key));
+        return true;
+    }
+    lf_logWhenOn(fmt::format("{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, is parking, but "
+                             "wingspans fit {}",
+                             neighbourLabel, holder.callsignKey, claim.key, claimed->id, gf_trafficTimeText()));
+    return false;
+}
+
+bool lf_removeLiveAtStand(uint32_t standNumber, LiveAircraft& holder)
+{
+    if (!lf_parkedInSimulatorAt(holder, standNumber))
+        return false;
+    lf_logWhenOn(fmt::format("{:8}: {:8} removed {}", gf_standLabel(standNumber), holder.callsignKey,
+                             gf_trafficTimeText()));
+    holder.requestRemoval();
+    return true;
+}
+
+void lf_removeNeighbourColliding(uint32_t neighbourNumber, const LiveAircraft& parking, const Stand& chosen,
+                                 LiveAircraft& holder)
+{
+    if (!lf_parkedInSimulatorAt(holder, neighbourNumber))
+        return;
+    const Stand* neighbour = lf_standByNumber(neighbourNumber);
+    if (neighbour == nullptr)
+        return;
+    const std::string neighbourLabel = gf_standLabel(neighbourNumber);
+    if (lf_wingspansCollide(holder.type, parking.type, *neighbour, chosen)) {
+        lf_logWhenOn(fmt::format("{:8}: {:8} removed by adjacent parking {} {}", neighbourLabel, holder.callsignKey,
+                                 parking.callsignKey, gf_utcClockText()));
+        holder.requestRemoval();
+        return;
+    }
+    lf_logWhenOn(fmt::format("{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, is parking, but "
+                             "wingspans fit",
+                             neighbourLabel, holder.callsignKey, parking.callsignKey, chosen.id));
+}
+
+void gf_removeGhostOf(const std::string& key)
+{
+    const std::string ghostKey = key + "_";
+    const auto ghost = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
+        return a.callsignKey == ghostKey && a.objectState != ObjectState::Removing;
+    });
+    if (ghost == g_liveAircraft.end())
+        return;
+    if (ghost->movementState == MovementState::AtStand)
+        lf_logWhenOn(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}",
+                                 gf_standLabel(ghost->standNumber), ghost->callsignKey, key));
+    else
+        lf_logWhenOn(fmt::format("          {:8} is a ghost and will be removed, continue with {}", ghost->callsignKey,
+                                 key));
+    g_removedGhosts.push_back(ghost->callsignKey);
+    ghost->requestRemoval();
+}
+
+bool gf_ghostBaseExists(const std::string& key)
+{
+    const std::string base = lf_withoutLast(key);
+    return std::any_of(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
+        return a.callsignKey == base && a.objectState != ObjectState::Removing;
+    });
+}
+
+bool gf_isRemovedGhost(const std::string& key)
+{
+    return std::find(g_removedGhosts.begin(), g_removedGhosts.end(), key) != g_removedGhosts.end();
+}
+
+void gf_clearRemovedGhosts()
+{
+    g_removedGhosts.clear();
+}
+
+bool LiveAircraft::chooseStandForParking(bool)
+{
+    return false;
+}
+
+} // namespace apx
