@@ -1,5 +1,6 @@
 #include "traffic/live_stands.h"
 
+#include "airports/stand_search.h"
 #include "core/dbase_lookups.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
@@ -36,13 +37,6 @@ void lf_logWhenOn(const std::string& text)
 {
     if (LOG.value)
         gf_logLine(text);
-}
-
-const Stand* lf_standByNumber(uint32_t number)
-{
-    const auto& stands = parkAirport.stands;
-    const auto stand = std::find_if(stands.begin(), stands.end(), [&](const Stand& s) { return s.number == number; });
-    return stand == stands.end() ? nullptr : &*stand;
 }
 
 // True when two aircraft types parked at the two stands would touch wing tips.
@@ -89,8 +83,8 @@ bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& n
 {
     if (!lf_parkedInSimulatorAt(holder, neighbourNumber) || holder.callsignKey == claim.key)
         return false;
-    const Stand* neighbour = lf_standByNumber(neighbourNumber);
-    const Stand* claimed = lf_standByNumber(claim.standNumber);
+    const Stand* neighbour = gf_standByNumber(neighbourNumber);
+    const Stand* claimed = gf_standByNumber(claim.standNumber);
     if (neighbour == nullptr || claimed == nullptr)
         return false;
     const std::string neighbourLabel = gf_standLabel(neighbourNumber);
@@ -121,7 +115,7 @@ void lf_removeNeighbourColliding(uint32_t neighbourNumber, const LiveAircraft& p
 {
     if (!lf_parkedInSimulatorAt(holder, neighbourNumber))
         return;
-    const Stand* neighbour = lf_standByNumber(neighbourNumber);
+    const Stand* neighbour = gf_standByNumber(neighbourNumber);
     if (neighbour == nullptr)
         return;
     const std::string neighbourLabel = gf_standLabel(neighbourNumber);

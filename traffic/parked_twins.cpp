@@ -1,5 +1,6 @@
 #include "traffic/parked_twins.h"
 
+#include "airports/stand_search.h"
 #include "airports/stand_table.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
@@ -101,8 +102,7 @@ void LiveAircraft::removeParkedTwin()
 
 void gf_freeReservedStand()
 {
-    const auto stand = std::find_if(parkAirport.stands.begin(), parkAirport.stands.end(),
-                                    [](const Stand& s) { return s.id == parkAirport.reservedStand; });
+    const auto stand = gf_findStand(parkAirport.reservedStand);
     // An id that names no stand frees nothing: number 0 belongs to every aircraft without a stand.
     if (stand == parkAirport.stands.end())
         return;

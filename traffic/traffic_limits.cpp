@@ -1,5 +1,6 @@
 #include "traffic/traffic_limits.h"
 
+#include "airports/static_parking.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "core/time.h"
@@ -14,8 +15,6 @@
 #include <utility>
 
 namespace apx {
-
-std::vector<ParkedLiveEntry> g_parkedLiveList;
 
 namespace {
 
@@ -114,7 +113,7 @@ int32_t gf_countParkedLive(bool show)
 
 void gf_checkMaxPark(int32_t n)
 {
-    const int32_t wanted = 0;
+    const int32_t wanted = gf_wantedParkedCount();
     // No static parking is wanted: nothing is cut.
     if (wanted <= 0)
         return;
@@ -148,13 +147,14 @@ void gf_removeExpiredParkedLive()
         if (!lf_isParkedLive(aircraft))
             continue;
         if (aircraft.sampledAtStand) {
-            g_parkedLiveList.push_back({aircraft.callsignKey, aircraft.standNumber, 0});
+            g_parkedLiveList.push_back({.callsignKey = aircraft.callsignKey, .standNumber = aircraft.standNumber});
             continue;
         }
         const auto minutes = static_cast<int32_t>((now - aircraft.parkedClock) / ticksPerMinute);
         const int32_t limit = aircraft.category == Heavy ? 180 : 90;
         if (INITIAL_LOAD_ONLY.value || minutes <= limit)
-            g_parkedLiveList.push_back({aircraft.callsignKey, aircraft.standNumber, minutes});
+            g_parkedLiveList.push_back(
+                {.callsignKey = aircraft.callsignKey, .standNumber = aircraft.standNumber, .minutes = minutes});
         else
             aircraft.requestRemoval();
     }

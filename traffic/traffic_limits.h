@@ -3,20 +3,8 @@
 // and times the window shows.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace apx {
-
-// A live aircraft parked at a stand in the simulator, as the renewal of static parking reads it.
-struct ParkedLiveEntry {
-    std::string callsignKey;
-    uint32_t standNumber = 0;
-    int32_t minutes = 0; // since its last report at the stand
-};
-
-// Rebuilt by gf_removeExpiredParkedLive, fewest minutes first; emptied by its caller.
-extern std::vector<ParkedLiveEntry> g_parkedLiveList;
 
 // Before a live aircraft is counted as parked (n = 1 at its placement at a stand, 0 at its
 // arrival): removes at most one live and one statically parked aircraft beyond the wanted count.
@@ -26,6 +14,7 @@ void gf_removeLongestParkedLive(int32_t count);
 // Removes live aircraft silent at their stand too long and lists the others.
 void gf_removeExpiredParkedLive();
 
-// Declared with the shell's hooks (traffic_services.h): gf_countParkedLive.
+// Declared with the shell's hooks (traffic_services.h): gf_countParkedLive and the parked-live
+// list that gf_removeExpiredParkedLive fills.
 
 } // namespace apx
