@@ -1,12 +1,16 @@
 #include "traffic/live_stands.h"
 
+#include "airports/parking_services.h"
+#include "airports/stand_choice.h"
 #include "airports/stand_search.h"
 #include "core/dbase_lookups.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "core/time.h"
+#include "traffic/admission.h"
 #include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
+#include "traffic/user_aircraft.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -16,6 +20,9 @@ namespace apx {
 std::vector<std::string> g_removedGhosts;
 
 namespace {
+
+constexpr double landedSearchRadiusNm = 0.029697624190064796; // 55 m
+constexpr double taxiSearchRadiusNm = 0.010799136069114472;   // 20 m
 
 bool lf_parkedInSimulatorAt(const LiveAircraft& aircraft, uint32_t standNumber)
 {
@@ -45,14 +52,23 @@ bool lf_wingspansCollide(const std::string& typeA, const std::string& typeB, con
     return gf_halfWingspanNm(typeA) + gf_halfWingspanNm(typeB) > gf_distanceNm(a.position, b.position);
 }
 
+// Never the user's reserved stand, nor the stand the user aircraft stands on.
+bool lf_mayParkAt(const Stand& stand)
+{
+    const std::string& reserved = parkAirport.reservedStand;
+    if (!reserved.empty() && stand.id == reserved)
+        return false;
+    return stand.id != gf_getUserStand({g_userAircraft.latitude, g_userAircraft.longitude});
+}
+
 } // namespace
 
-bool lf_checkStandClaim(StandClaim& claim, LiveAircraft& holder)
+bool lf_checkStandClaim(bool& claim, uint32_t standNumber, const std::string& newKey, LiveAircraft& holder)
 {
-    if (!lf_parkedInSimulatorAt(holder, claim.standNumber))
+    if (!lf_parkedInSimulatorAt(holder, standNumber))
         return false;
-    const std::string stand = gf_standLabel(claim.standNumber);
-    const std::string& n = claim.key;
+    const std::string stand = gf_standLabel(standNumber);
+    const std::string& n = newKey;
     const std::string& x = holder.callsignKey;
     if (n == x) {
         lf_logWhenOn(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ", stand, x, n));
@@ -60,16 +76,16 @@ bool lf_checkStandClaim(StandClaim& claim, LiveAircraft& holder)
         return true;
     }
     if (x == lf_withoutLast(n)) {
-        claim.granted = false;
+        claim = false;
         lf_logWhenOn(fmt::format("{:8}: {:8} ghost {} wants it, but don't do it ... ", stand, x, n));
     } else if (n == lf_withoutLast(x) || (lf_isGhostKey(x) && !lf_isGhostKey(n))) {
         lf_logWhenOn(fmt::format("{:8}: {:8} ghost, replace by {}", stand, x, n));
         holder.requestRemoval();
     } else if (lf_isGhostKey(n)) {
-        claim.granted = false;
+        claim = false;
         lf_logWhenOn(fmt::format("{:8}: {:8} ghost {} wants it, refused ", stand, x, n));
     } else if (holder.sampledAtStand) {
-        claim.granted = false;
+        claim = false;
         lf_logWhenOn(fmt::format("{:8}: {:8} other live {} wants it? {} ", stand, x, n, gf_trafficTimeText()));
     } else {
         lf_logWhenOn(fmt::format("{:8}: {:8} removed because of new {}", stand, x, n));
@@ -78,25 +94,25 @@ bool lf_checkStandClaim(StandClaim& claim, LiveAircraft& holder)
     return true;
 }
 
-bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& newcomer, StandClaim& claim,
-                                 const LiveAircraft& holder)
+bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& newcomer, const Stand& claimed,
+                                 bool& claim, const LiveAircraft& holder)
 {
-    if (!lf_parkedInSimulatorAt(holder, neighbourNumber) || holder.callsignKey == claim.key)
+    if (!lf_parkedInSimulatorAt(holder, neighbourNumber) || holder.callsignKey == newcomer.callsignKey)
         return false;
     const Stand* neighbour = gf_standByNumber(neighbourNumber);
-    const Stand* claimed = gf_standByNumber(claim.standNumber);
-    if (neighbour == nullptr || claimed == nullptr)
+    if (neighbour == nullptr)
         return false;
     const std::string neighbourLabel = gf_standLabel(neighbourNumber);
-    if (lf_wingspansCollide(newcomer.type, holder.type, *neighbour, *claimed)) {
-        claim.granted = false;
+    if (lf_wingspansCollide(newcomer.type, holder.type, *neighbour, claimed)) {
+        claim = false;
         lf_logWhenOn(fmt::format("{:8}: {:8} at adjacent and colliding, {} blocks live {} parking", neighbourLabel,
-                                 holder.callsignKey, claimed->id, claim.key));
+                                 holder.callsignKey, claimed.id, newcomer.callsignKey));
         return true;
     }
     lf_logWhenOn(fmt::format("{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, is parking, but "
                              "wingspans fit {}",
-                             neighbourLabel, holder.callsignKey, claim.key, claimed->id, gf_trafficTimeText()));
+                             neighbourLabel, holder.callsignKey, newcomer.callsignKey, claimed.id,
+                             gf_trafficTimeText()));
     return false;
 }
 
@@ -166,9 +182,36 @@ void gf_clearRemovedGhosts()
     g_removedGhosts.clear();
 }
 
-bool LiveAircraft::chooseStandForParking(bool)
+bool LiveAircraft::chooseStandForParking(bool landed)
 {
-    return false;
+    if (samples.empty())
+        return false;
+    const LatLon probe = samples.back().position;
+    // The aircraft stands where it stood at the last search: the answer would be the same.
+    if (probe.lat == standSearchPosition.lat && probe.lon == standSearchPosition.lon)
+        return false;
+    standSearchPosition = probe;
+    const auto stand =
+        gf_findNearestFreeStand(probe, *this, landed ? landedSearchRadiusNm : taxiSearchRadiusNm, landed);
+    if (stand == parkAirport.stands.end() || !lf_mayParkAt(*stand))
+        return false;
+    for (LiveAircraft& holder : g_liveAircraft) {
+        if (lf_removeLiveAtStand(stand->number, holder))
+            break;
+    }
+    for (const uint32_t neighbour : stand->neighbours) {
+        for (LiveAircraft& holder : g_liveAircraft)
+            lf_removeNeighbourColliding(neighbour, *this, *stand, holder);
+    }
+    gf_makePlaceAtStand(*this, *stand);
+    standPosition = stand->position;
+    standHeading = stand->heading;
+    standNumber = stand->number;
+    standCargo = stand->cargo;
+    samples.resize(1);
+    setMovementState(MovementState::ToStand);
+    driveToStand(stand->position, stand->heading);
+    return true;
 }
 
 } // namespace apx

@@ -11,23 +11,16 @@
 
 namespace apx {
 
-// A new aircraft's claim on a stand; walks over the live aircraft may refuse it.
-struct StandClaim {
-    bool granted = true;
-    uint32_t standNumber = 0;
-    std::string key; // the new aircraft's callsign key
-};
-
 // Keys of ghosts removed during this run: they are never admitted again.
 extern std::vector<std::string> g_removedGhosts;
 
-// One live aircraft against a claim on its stand; true ends the walk. The holder may be
-// removed, or the claim refused.
-bool lf_checkStandClaim(StandClaim& claim, LiveAircraft& holder);
+// One live aircraft against the new aircraft's claim (starting true) on the stand; true ends
+// the walk. The holder may be removed, or the claim cleared.
+bool lf_checkStandClaim(bool& claim, uint32_t standNumber, const std::string& newKey, LiveAircraft& holder);
 // One live aircraft parked at a neighbour of the claimed stand; true ends the walk with the
-// claim refused because the two wingspans do not fit.
-bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& newcomer, StandClaim& claim,
-                                 const LiveAircraft& holder);
+// claim cleared because the two wingspans do not fit between the stands.
+bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& newcomer, const Stand& claimed,
+                                 bool& claim, const LiveAircraft& holder);
 // Removes the holder when it is parked at the stand in the simulator; true when it did.
 bool lf_removeLiveAtStand(uint32_t standNumber, LiveAircraft& holder);
 // Removes the holder when it is parked at the neighbour stand and its wingspan and the

@@ -1,5 +1,6 @@
 #include "traffic/parked_twins.h"
 
+#include "airports/stand_choice.h"
 #include "airports/stand_search.h"
 #include "airports/stand_table.h"
 #include "core/log.h"
@@ -74,8 +75,10 @@ void gf_checkNextParkedTwin()
                                    [&](const LiveAircraft& a) { return a.hexId == identifier; });
     if (live == g_liveAircraft.end())
         return;
-    if (live->lineFlag == 0)
+    if (live->lineFlag == 0) {
+        lf_searchForCoupledCsAroundThisTime(g_weekTimeNow, *live);
         live->lineFlag = 1;
+    }
     if (live->callsignKey.empty())
         return;
     const std::string keyBase = live->callsignKey.substr(0, live->callsignKey.size() - 1);

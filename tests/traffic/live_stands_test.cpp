@@ -30,9 +30,9 @@ TEST_F(LiveStands, AClaimOnAnOccupiedStandRemovesTheHolderOrIsRefused)
         g_liveAircraft.clear();
         LiveAircraft& holder = addLive(c.holder, 1);
         holder.sampledAtStand = c.holderStillReported;
-        StandClaim claim{true, 1, c.claimant};
-        EXPECT_TRUE(lf_checkStandClaim(claim, holder));
-        EXPECT_EQ(claim.granted, c.granted);
+        bool claim = true;
+        EXPECT_TRUE(lf_checkStandClaim(claim, 1, c.claimant, holder));
+        EXPECT_EQ(claim, c.granted);
         EXPECT_EQ(removing(holder), c.holderRemoved);
     }
 }
@@ -44,10 +44,10 @@ TEST_F(LiveStands, OnlyAnAircraftParkedInTheSimulatorAtTheClaimedStandCounts)
     taxiing.standNumber = 1;
     LiveAircraft& notCreated = addLive("BAW3", 1);
     notCreated.objectState = ObjectState::CreateRequested;
-    StandClaim claim{true, 1, "DLH2"};
+    bool claim = true;
     for (LiveAircraft& aircraft : g_liveAircraft)
-        EXPECT_FALSE(lf_checkStandClaim(claim, aircraft)) << aircraft.callsignKey;
-    EXPECT_TRUE(claim.granted);
+        EXPECT_FALSE(lf_checkStandClaim(claim, 1, "DLH2", aircraft)) << aircraft.callsignKey;
+    EXPECT_TRUE(claim);
     EXPECT_TRUE(g_removalQueue.empty());
 }
 
@@ -65,9 +65,9 @@ TEST_F(LiveStands, ANeighbourRefusesTheClaimOnlyWhenTheWingspansExceedTheStandDi
         const LiveAircraft& neighbour = addLive("KLM7", 2, c.neighbourType);
         LiveAircraft& newcomer = addLive("BAW1", 0, c.newType);
         newcomer.objectState = ObjectState::None;
-        StandClaim claim{true, 1, "BAW1"};
-        EXPECT_EQ(lf_checkNeighbourAtCreation(2, newcomer, claim, neighbour), c.refused);
-        EXPECT_EQ(claim.granted, !c.refused);
+        bool claim = true;
+        EXPECT_EQ(lf_checkNeighbourAtCreation(2, newcomer, stand(1), claim, neighbour), c.refused);
+        EXPECT_EQ(claim, !c.refused);
         EXPECT_FALSE(removing(neighbour));
     }
 }
@@ -118,6 +118,87 @@ TEST_F(LiveStands, AGhostsBaseExistsWhileItIsNotBeingRemoved)
     EXPECT_FALSE(gf_ghostBaseExists("DLH2_"));
     base.objectState = ObjectState::Removing;
     EXPECT_FALSE(gf_ghostBaseExists("BAW1_"));
+}
+
+} // namespace
+} // namespace apx::test
+
+namespace apx::test {
+namespace {
+
+class ParkingStandChoice : public StandFixture {
+protected:
+    void SetUp() override
+    {
+        StandFixture::SetUp();
+        parkAirport.standsLoaded = true;
+        g_userOnGround = false;
+        g_userAircraft = {};
+    }
+
+    // A taxiing aircraft whose last sample stands the metres north of the stand.
+    static LiveAircraft& addStopped(const std::string& key, uint32_t nearStand, double metres,
+                                    const std::string& type = "TINY")
+    {
+        LiveAircraft& aircraft = addLive(key, 0, type);
+        aircraft.taxiSpeed = 4.0;
+        PositionSample sample;
+        sample.position = metresFrom(stand(nearStand).position, 0.0, metres + 10.0);
+        aircraft.samples.push_back(sample);
+        sample.position = metresFrom(stand(nearStand).position, 0.0, metres);
+        sample.stationary = true;
+        aircraft.samples.push_back(sample);
+        return aircraft;
+    }
+};
+
+TEST_F(ParkingStandChoice, AStoppedAircraftTakesTheNearStandAndClearsItOfOtherAircraft)
+{
+    LiveAircraft& holder = addLive("KLM1", 1);
+    LiveAircraft& wideNeighbour = addLive("KLM2", 2, "WIDE");
+    const AiAircraft& parked = addParked("DLH4", 1);
+    LiveAircraft& aircraft = addStopped("BAW1", 1, 15.0, "WIDE");
+
+    ASSERT_TRUE(aircraft.chooseStandForParking(false));
+    EXPECT_TRUE(removing(holder));
+    EXPECT_TRUE(removing(wideNeighbour));
+    EXPECT_TRUE(removing(parked));
+    EXPECT_EQ(aircraft.movementState, MovementState::ToStand);
+    EXPECT_EQ(aircraft.previousMovementState, MovementState::Taxiing);
+    EXPECT_EQ(aircraft.standNumber, 1u);
+    EXPECT_EQ(aircraft.standPosition.lat, stand(1).position.lat);
+    ASSERT_GE(aircraft.samples.size(), 2u);
+    EXPECT_EQ(aircraft.samples.back().position.lon, stand(1).position.lon) << "the path ends in the stand";
+}
+
+TEST_F(ParkingStandChoice, TheLandedMarkWidensTheSearchAndTheSameStopIsSearchedOnce)
+{
+    LiveAircraft& aircraft = addStopped("BAW1", 3, 40.0);
+    EXPECT_FALSE(aircraft.chooseStandForParking(false)) << "40 m is beyond the 20 m of a taxiing aircraft";
+    EXPECT_FALSE(aircraft.chooseStandForParking(true)) << "the same stop is not searched again";
+
+    PositionSample moved = aircraft.samples.back();
+    moved.position = metresFrom(stand(3).position, 0.0, 41.0);
+    aircraft.samples.push_back(moved);
+    EXPECT_TRUE(aircraft.chooseStandForParking(true)) << "a landed aircraft looks 55 m around";
+    EXPECT_EQ(aircraft.standNumber, 3u);
+    EXPECT_TRUE(aircraft.standCargo);
+}
+
+TEST_F(ParkingStandChoice, TheReservedStandAndTheUsersStandAreNeverTaken)
+{
+    parkAirport.reservedStand = "A1";
+    EXPECT_FALSE(addStopped("BAW1", 1, 5.0).chooseStandForParking(false));
+
+    parkAirport.reservedStand = "C1";
+    g_userOnGround = true;
+    g_userAircraft.latitude = stand(2).position.lat;
+    g_userAircraft.longitude = stand(2).position.lon;
+    EXPECT_FALSE(addStopped("BAW2", 2, 5.0).chooseStandForParking(false));
+    EXPECT_EQ(g_liveAircraft.back().movementState, MovementState::Taxiing);
+
+    LiveAircraft& free = addStopped("BAW3", 1, 5.0);
+    EXPECT_TRUE(free.chooseStandForParking(false));
 }
 
 } // namespace
