@@ -148,7 +148,8 @@ TEST_F(StatusLineTest, CoreMessagesReachTheStatusLineOnceItIsConnected)
 
 TEST_F(StatusLineTest, CountersRepaintTheirBandOnlyWhenTheyChange)
 {
-    mainWindow.staticAverageFit = 0.0f; // the fit the counters show without parked aircraft
+    mainWindow.staticAverageFit = 0.0f; // the fits the counters show without parked aircraft
+    mainWindow.liveAverageFit = 0.0f;
     window.takeInvalidated();
     gf_refreshCounters();
     EXPECT_TRUE(window.takeInvalidated().empty());
@@ -162,7 +163,8 @@ TEST_F(StatusLineTest, CountersRepaintTheirBandOnlyWhenTheyChange)
     g_liveAircraft[2].objectState = createRequested;
     g_liveAircraft[3].objectState = inSimulator;
     gf_refreshCounters();
-    EXPECT_EQ(window.takeInvalidated(), (std::vector<gui::Rect>{indicatorBand}));
+    // The one at its stand changes the live fit and the parked count too.
+    EXPECT_EQ(window.takeInvalidated(), (std::vector<gui::Rect>{parkingBand, indicatorBand, parkingBand}));
     EXPECT_EQ(mainWindow.liveMoving, 2);
     gf_refreshCounters();
     EXPECT_TRUE(window.takeInvalidated().empty());
