@@ -21,6 +21,7 @@
 #include "traffic/traffic_reader.h"
 #include "traffic/traffic_services.h"
 #include "traffic/user_aircraft.h"
+#include "traffic/wait_list.h"
 #include "traffic/weather_reader.h"
 
 #include <algorithm>
@@ -82,8 +83,12 @@ bool lf_takeLineForAircraft(TrafficLine& line, LiveAircraft& aircraft, MotionCon
     if (!aircraft.samples.empty() && lf_ignoredAsRepeat(aircraft, line))
         return true;
     if (aircraft.objectState != ObjectState::None || line.clearOfAirportElevation()) {
-        aircraft.lastLineTime = line.timestamp;
-        aircraft.acceptSample(context, line.sample);
+        const PositionSample sample = line.sample;
+        const double timestamp = line.timestamp;
+        if (aircraft.takeLine(Aircraft(std::move(line)))) {
+            aircraft.lastLineTime = timestamp;
+            aircraft.acceptSample(context, sample);
+        }
     }
     return true;
 }
@@ -380,6 +385,7 @@ void gf_reserveTrafficContainers()
     {
         std::lock_guard lock(simNoticeMutex);
         lf_reserveAtLeast(g_simNotices, 256);
+        lf_reserveAtLeast(g_waitList, 128);
     }
     lf_reserveAtLeast(g_idsToCreate, 64);
     lf_reserveAtLeast(parkAirport.parkingQueue, 256);
@@ -392,6 +398,7 @@ void gf_resetTrafficState()
     {
         std::lock_guard lock(simNoticeMutex);
         g_simNotices.clear();
+        g_waitList.clear();
     }
     g_idsToCreate.clear();
     softLearnSlots.clear();

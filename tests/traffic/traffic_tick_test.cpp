@@ -253,6 +253,21 @@ TEST_F(TrafficTickTest, PositionBlocksOfAircraftInTheSimulatorBecomeTheSendBuffe
     EXPECT_THAT(simCommands.fillBuffer(), IsEmpty());
 }
 
+TEST_F(TrafficTickTest, TheNoticesComeFirstSoAnObjectReportedRemovedIsNotMovedAnyMore)
+{
+    g_trafficTickCounter = 1;
+    addParkedLive(0x400001, 11, {51.47, -0.45});
+    addParkedLive(0x400002, 12, {51.48, -0.46});
+    gf_pushSimNotice({.objectId = 11, .kind = noticeObjectRemoved});
+
+    gf_trafficTick();
+
+    ASSERT_EQ(g_liveAircraft.size(), 1u);
+    std::lock_guard lock(simCommands.mutex);
+    ASSERT_EQ(simCommands.sendBuffer().size(), 1u);
+    EXPECT_EQ(simCommands.sendBuffer().front().objectId, 12u);
+}
+
 TEST_F(TrafficTickTest, WhileTheLinkHoldsTheCommandMutexAtLowFrameRatesTheTicksBlocksAreDropped)
 {
     g_trafficTickCounter = 1;
