@@ -8,9 +8,9 @@
 #include "shell/run_phase.h"
 #include "shell/shell_state.h"
 #include "traffic/admission.h"
-#include "traffic/ai_reactions.h"
 #include "traffic/ai_commands.h"
 #include "traffic/live_line_queue.h"
+#include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
 #include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
@@ -142,9 +142,14 @@ void TrafficMotionServices::setParkedState(AiAircraft& aircraft)
 
 void TrafficMotionServices::setSpoilersAndThrottles(uint32_t objectId, double spoilers, double throttles)
 {
-    if (!simConnectErrorFlag)
-        gf_setSpoilersAndThrottles(objectId, spoilers, throttles);
+    if (simConnectErrorFlag)
+        return;
+    const SpoilersThrottleBlock block{spoilers, throttles, throttles};
+    // Never while the simulator-link thread sends its frame.
+    std::lock_guard lock(simCommands.mutex);
+    SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, objectId, 0, 0, sizeof(block), &block);
 }
+
 void TrafficMotionServices::checkMaxPark(int32_t) {}
 
 MotionContext& gf_trafficMotionContext()
