@@ -206,8 +206,10 @@ TEST_F(TrafficTickTest, AFailedScanIsLoggedAndCounted)
 TEST_F(TrafficTickTest, ALiveCreateRequestIsMadeFromTheLastIdToCreate)
 {
     g_trafficTickCounter = 1;
-    LiveAircraft& first = addParkedLive(0x400001, 0, {51.47, -0.45});
-    LiveAircraft& second = addParkedLive(0x400002, 0, {51.48, -0.46});
+    addParkedLive(0x400001, 0, {51.47, -0.45});
+    addParkedLive(0x400002, 0, {51.48, -0.46});
+    LiveAircraft& first = g_liveAircraft[0];
+    LiveAircraft& second = g_liveAircraft[1];
     static const std::string title = "Airbus A320 BA";
     second.objectState = first.objectState = ObjectState::CreateRequested;
     second.altitude = 83.0;
