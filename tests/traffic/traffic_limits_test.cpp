@@ -4,6 +4,7 @@
 #include "tests/traffic/stand_fixture.h"
 #include "traffic/traffic_limits.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,23 @@ protected:
         StandFixture::SetUp();
         INITIAL_LOAD_ONLY.value = false;
         g_parkedLiveList.clear();
+        // Every one of the three stands, at most two: two parked aircraft are wanted.
+        CUSTOM_PARKING_PERCENTAGE.value = 100;
+        CUSTOM_MAX_PARK.value = 2;
+    }
+
+    static AiAircraft& addParkedSince(const std::string& callsign, uint32_t standNumber, WeekTime since)
+    {
+        AiAircraft& parked = addParked(callsign, standNumber);
+        parked.parkedSince = since;
+        return parked;
+    }
+
+    static bool removingParked(const std::string& callsign)
+    {
+        return std::any_of(g_parkedAircraft.begin(), g_parkedAircraft.end(), [&](const AiAircraft& a) {
+            return a.callsign == callsign && a.objectState == ObjectState::Removing;
+        });
     }
 
     // Parked live and silent at its stand for the minutes (plus a little, as time goes by).
@@ -101,6 +119,52 @@ TEST_F(TrafficLimits, TheParkedCountAndAverageFitCoverOnlyLiveAircraftAtStandsIn
     g_liveAircraft.clear();
     EXPECT_EQ(gf_countParkedLive(true), 0);
     EXPECT_FLOAT_EQ(mainWindow.liveAverageFit, 0.0f);
+}
+
+TEST_F(TrafficLimits, ALiveAircraftAboutToParkBeyondTheWantedCountRemovesTheOneSilentLongest)
+{
+    const LiveAircraft& recent = addSilent("NEW", Large, 10);
+    const LiveAircraft& oldest = addSilent("OLD", Large, 50);
+    gf_checkMaxPark(0);
+    EXPECT_FALSE(removing(oldest)) << "two parked are wanted";
+    gf_checkMaxPark(1);
+    EXPECT_TRUE(removing(oldest));
+    EXPECT_FALSE(removing(recent));
+}
+
+TEST_F(TrafficLimits, BeyondTheWantedCountTheStaticAircraftParkedLongestGoesOverTheWeeksEnd)
+{
+    g_weekTimeNow = makeWeekTime(1, 24); // Monday noon
+    addParkedSince("MON", 1, makeWeekTime(1, 16));
+    addParkedSince("SUN", 2, makeWeekTime(7, 40));
+    addParkedSince("GONE", 3, makeWeekTime(1, 20)).objectState = ObjectState::Removing;
+    gf_checkMaxPark(0);
+    EXPECT_TRUE(removingParked("SUN")) << "Sunday evening is longer ago than Monday morning";
+    EXPECT_FALSE(removingParked("MON"));
+}
+
+TEST_F(TrafficLimits, InitialLoadOnlyKeepsLiveAircraftButStillCutsStaticOnes)
+{
+    INITIAL_LOAD_ONLY.value = true;
+    g_weekTimeNow = makeWeekTime(3, 20);
+    const LiveAircraft& live = addSilent("OLD", Large, 50);
+    addSilent("NEW", Large, 5);
+    addParkedSince("EARLY", 1, makeWeekTime(3, 2));
+    addParkedSince("LATE", 2, makeWeekTime(3, 18));
+    gf_checkMaxPark(1);
+    EXPECT_FALSE(removing(live));
+    EXPECT_TRUE(removingParked("EARLY"));
+    EXPECT_FALSE(removingParked("LATE")) << "at most one static aircraft per call";
+}
+
+TEST_F(TrafficLimits, WhenNoParkedAircraftAreWantedNothingIsCut)
+{
+    CUSTOM_MAX_PARK.value = 0;
+    const LiveAircraft& live = addSilent("OLD", Large, 50);
+    addParkedSince("EARLY", 1, makeWeekTime(3, 2));
+    gf_checkMaxPark(1);
+    EXPECT_FALSE(removing(live));
+    EXPECT_FALSE(removingParked("EARLY"));
 }
 
 } // namespace
