@@ -92,7 +92,7 @@ void writeOpt(pugi::xml_node opt, const StandOption& option)
     opt.append_attribute("day") = option.day;
     opt.append_attribute("hh") = lf_bitset2hours(option.hours).c_str();
     const std::string callsigns =
-        option.secondCallsign.empty() ? option.callsign : option.callsign + ":" + option.secondCallsign;
+        option.secondCallsign.empty() ? option.callsign : option.callsign + callsignSeparator + option.secondCallsign;
     if (!callsigns.empty())
         opt.append_attribute("cs") = callsigns.c_str();
 }

@@ -226,4 +226,29 @@ TEST_F(ParkStepTest, ARereadTakesOverTheReservedStandEditedInTheFile)
     EXPECT_EQ(parkAirport.reservedStand, "G1");
 }
 
+TEST_F(ParkStepTest, ADestinationFarAwayDoesNotPushTheParkAirportOutOfSight)
+{
+    userAt(standG1, true);
+    chooseAndLoad();
+    DESTINATION.setValue("EHAM");
+    gf_putParkAirportFirst("EHAM", {52.308613, 4.763889});
+
+    userAt(northOf(heathrow, -3.0), false, 1500.0);
+    gf_updateParkAirport(false);
+    EXPECT_EQ(parkIcao(), "EGLL");
+    EXPECT_EQ(gf_parkAirportEntries().front().icao, "EHAM");
+    EXPECT_GT(gf_parkAirportEntries().front().distanceNm, 100.0);
+    DESTINATION.setValue("");
+}
+
+TEST_F(ParkStepTest, AFileThatCannotBeReadClosesTheParkAirportAgain)
+{
+    writeFile("airports/my_thirdparty/EGLL.xml", parkingXml(parameter("publisher", "P"), ""));
+    userAt(standG1, true);
+    chooseAndLoad();
+    EXPECT_EQ(parkIcao(), "");
+    EXPECT_FALSE(parkAirport.newParkAirport);
+    EXPECT_THAT(logText(), HasSubstr("65: Parameter altitude not found"));
+}
+
 } // namespace
