@@ -4,6 +4,7 @@
 #include "core/time.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_line_queue.h"
+#include "traffic/live_stands.h"
 #include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
 
@@ -85,6 +86,10 @@ bool LiveAircraft::takeLine(const Aircraft& other)
         callsignKey = key;
         callsign = key;
         secondCallsign.clear();
+        if (!key.ends_with('_'))
+            gf_removeGhostOf(key);
+        else if (gf_ghostBaseExists(key))
+            return false;
     } else if (unchanged) {
         return true;
     }

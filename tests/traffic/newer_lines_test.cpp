@@ -189,5 +189,25 @@ TEST_F(NewerLineTest, ANotYetCreatedAircraftTakesMissingValuesAndNewRouteEnds)
     EXPECT_EQ(aircraft.callsignKey, "BAW7");
 }
 
+TEST_F(NewerLineTest, ANewKeyRemovesItsGhostAndAGhostKeyOfALiveAircraftEndsTheLine)
+{
+    LiveAircraft& ghost = addLive(0x4CA002, "BAW2_", false);
+    ghost.objectId = 60;
+    ghost.objectState = ObjectState::InSimulator;
+    LiveAircraft& aircraft = taxiing();
+    EXPECT_FALSE(aircraft.takeLine(line("BAW2")));
+    EXPECT_EQ(ghost.objectState, ObjectState::Removing);
+    EXPECT_EQ(g_removalQueue, (std::deque<uint32_t>{60, 50}));
+
+    g_liveAircraft.clear();
+    g_removalQueue.clear();
+    addLive(0x4CA003, "BAW3", false).objectState = ObjectState::InSimulator;
+    LiveAircraft& another = taxiing();
+    EXPECT_FALSE(another.takeLine(line("BAW3_")));
+    EXPECT_EQ(another.callsignKey, "BAW3_");
+    EXPECT_EQ(another.objectState, ObjectState::InSimulator);
+    EXPECT_TRUE(g_removalQueue.empty());
+}
+
 } // namespace
 } // namespace apx::test
