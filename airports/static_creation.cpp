@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "traffic/sim_commands.h"
+#include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
 
 #include <algorithm>
@@ -22,14 +23,6 @@ namespace {
 
 constexpr uint32_t lastParkedIdentifier = 9999;
 constexpr double degreesPerRadian = 57.29577951308232;
-
-std::string lf_standLabel(uint32_t number)
-{
-    if (number == 0)
-        return "sid==0?";
-    const Stand* stand = gf_standByNumber(number);
-    return stand == nullptr ? "unknown" : stand->id;
-}
 
 bool lf_isParkingLive(const LiveAircraft& live)
 {
@@ -49,11 +42,11 @@ bool lf_liveAircraftInTheWay(const ParkingItem& item, const Stand* stand)
             continue;
         if (LOG.value && here)
             gf_logLine(fmt::format("{:8}: no static parking for {}, live aircraft {} standing here",
-                                   lf_standLabel(item.standNumber), item.callsign, live.callsignKey));
+                                   gf_standLabel(item.standNumber), item.callsign, live.callsignKey));
         else if (LOG.value)
             gf_logLine(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly colliding",
-                                   lf_standLabel(item.standNumber), item.callsign, live.callsignKey,
-                                   lf_standLabel(live.standNumber)));
+                                   gf_standLabel(item.standNumber), item.callsign, live.callsignKey,
+                                   gf_standLabel(live.standNumber)));
         return true;
     }
     return false;
@@ -112,7 +105,7 @@ void gf_createNextStaticParked()
     if (lf_liveAircraftInTheWay(item, stand))
         return;
     if (stand == nullptr) {
-        gf_logWarning(fmt::format("stand with id {} not found", lf_standLabel(item.standNumber)));
+        gf_logWarning(fmt::format("stand with id {} not found", gf_standLabel(item.standNumber)));
         return;
     }
     parkedAircraftCounter = parkedAircraftCounter >= lastParkedIdentifier ? 0 : parkedAircraftCounter + 1;

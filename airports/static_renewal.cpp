@@ -9,6 +9,7 @@
 #include "core/parameter_catalogue.h"
 #include "shell/main_window.h"
 #include "shell/option_commands.h"
+#include "traffic/traffic_limits.h"
 #include "traffic/traffic_services.h"
 
 #include <algorithm>
@@ -270,6 +271,14 @@ void gf_renewStaticParking()
     lf_resetStandsForRenewal();
     lf_markReservedStands();
     const int32_t wanted = gf_wantedParkedCount();
+    gf_removeExpiredParkedLive();
+    if (wanted > 0 && wanted < static_cast<int32_t>(g_parkedLiveList.size())) {
+        const auto more = static_cast<int32_t>(g_parkedLiveList.size()) - wanted;
+        mainWindow.showStatus(fmt::format("Parking adjustments: {} more live ac than wanted", more), true);
+        gf_removeLongestParkedLive(more);
+        g_parkedLiveList.clear();
+        gf_removeExpiredParkedLive();
+    }
     for (const ParkedLiveEntry& entry : g_parkedLiveList)
         if (Stand* stand = gf_standByNumber(entry.standNumber))
             gf_markStandTaken(*stand);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <tuple>
+
 namespace apx::test {
 namespace {
 
@@ -165,6 +168,38 @@ TEST_F(RenewalTest, TooManyStayersLoseTheOneParkedLongest)
     EXPECT_EQ(g_parkedAircraft[0].objectState, ObjectState::Removing);
     EXPECT_EQ(g_parkedAircraft[1].objectState, ObjectState::InSimulator);
     EXPECT_TRUE(parkAirport.parkingQueue.empty());
+}
+
+TEST_F(RenewalTest, LiveAircraftParkedBeyondTheWantedCountGoLongestSilentFirstAndKeepTheirStands)
+{
+    addStand("A", 0, 20, {use("KLM", "B738", "R1", "KLM1", wednesday, {20})});
+    addStand("B", 200, 20, {use("KLM", "B738", "R2", "KLM2", wednesday, {20})});
+    addStand("C", 400, 20, {use("KLM", "B738", "R3", "KLM3", wednesday, {20})});
+    numberStands();
+    const int64_t now = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    for (const auto& [key, standNumber, silentMinutes] :
+         {std::tuple{"DLH1", 1u, 5}, std::tuple{"DLH2", 2u, 30}, std::tuple{"DLH3", 3u, 1}}) {
+        LiveAircraft& live = g_liveAircraft.emplace_back();
+        live.callsignKey = key;
+        live.standNumber = standNumber;
+        live.movementState = MovementState::AtStand;
+        live.objectState = ObjectState::InSimulator;
+        live.objectId = 200 + standNumber;
+        live.parkedClock = now - int64_t{silentMinutes} * 600'000'000;
+    }
+    CUSTOM_MAX_PARK.value = 2;
+
+    gf_renewStaticParking();
+
+    EXPECT_EQ(g_liveAircraft[1].objectState, ObjectState::Removing);
+    EXPECT_EQ(g_liveAircraft[0].objectState, ObjectState::InSimulator);
+    EXPECT_EQ(g_liveAircraft[2].objectState, ObjectState::InSimulator);
+    EXPECT_EQ(g_parkedLiveList.size(), 2u);
+    // The stands of the live aircraft that stay are not given to parked ones.
+    EXPECT_TRUE(parkAirport.parkingQueue.empty());
+    EXPECT_NE(logText().find("Parking adjustments: 1 more live ac than wanted"), std::string::npos);
 }
 
 TEST_F(RenewalTest, LearnedUseReachesBackIntoTheDayBeforeOnlyAfterTestingToday)
