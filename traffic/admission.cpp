@@ -5,6 +5,7 @@
 #include "core/dbase_lookups.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "traffic/queued_creates.h"
 #include "traffic/sim_commands.h"
 #include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
@@ -337,7 +338,12 @@ void gf_makePlaceAtStand(const LiveAircraft& aircraft, const Stand& stand)
                 gf_logLine(lf_makesPlaceText(*parked, aircraft, stand));
             parked->requestRemoval();
         } else if (parked->objectState == ObjectState::CreateRequested) {
-            parked->removeWhenCreated = true;
+            const std::string line = LOG.value ? "queued " + lf_makesPlaceText(*parked, aircraft, stand) : "";
+            if (!gf_cancelQueuedStaticCreate(parked->callsignKey))
+                parked->removeWhenCreated = true;
+            else if (LOG.value)
+                gf_logLine(line);
+            gf_eraseCancelledParked();
         }
     }
     for (const uint32_t number : stand.neighbours)

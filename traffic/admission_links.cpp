@@ -4,6 +4,8 @@
 #include "airports/stand_table.h"
 #include "liveries/livery_matching.h"
 #include "traffic/admission.h"
+#include "traffic/live_stands.h"
+#include "traffic/traffic_limits.h"
 #include "traffic/traffic_tick.h"
 
 namespace apx {
@@ -13,9 +15,9 @@ namespace {
 class ProgramAdmissionServices : public AdmissionServices {
 public:
     bool removeFarthestLive(double distanceNm) override { return gf_removeFarthestLive(distanceNm); }
-    bool isRemovedGhost(const std::string&) override { return false; }
-    bool ghostBaseExists(const std::string&) override { return false; }
-    void removeGhostOf(const std::string&) override {}
+    bool isRemovedGhost(const std::string& callsignKey) override { return gf_isRemovedGhost(callsignKey); }
+    bool ghostBaseExists(const std::string& callsignKey) override { return gf_ghostBaseExists(callsignKey); }
+    void removeGhostOf(const std::string& callsignKey) override { gf_removeGhostOf(callsignKey); }
     Stand* findNearestFreeStand(LatLon position, const LiveAircraft& aircraft, double maxDistanceNm,
                                 bool allowNamed) override
     {
@@ -23,10 +25,15 @@ public:
         return stand == parkAirport.stands.end() ? nullptr : &*stand;
     }
     std::string userStand(LatLon userPosition) override { return gf_getUserStand(userPosition); }
-    bool checkStandClaim(bool&, uint32_t, const std::string&, LiveAircraft&) override { return false; }
-    bool checkNeighbourAtCreation(uint32_t, const LiveAircraft&, const Stand&, bool&, LiveAircraft&) override
+    bool checkStandClaim(bool& claim, uint32_t standNumber, const std::string& callsignKey,
+                         LiveAircraft& other) override
     {
-        return false;
+        return lf_checkStandClaim(claim, standNumber, callsignKey, other);
+    }
+    bool checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& aircraft, const Stand& stand,
+                                  bool& claim, LiveAircraft& other) override
+    {
+        return lf_checkNeighbourAtCreation(neighbourNumber, aircraft, stand, claim, other);
     }
     bool addRealOption(uint32_t standNumber, const Aircraft& aircraft, bool fillGaps, WeekTime weekTime,
                        bool leaving) override
@@ -34,7 +41,7 @@ public:
         return gf_addRealOption(standNumber, aircraft, fillGaps, weekTime, leaving);
     }
     void setSoftLearnSlot(uint32_t hexId, int32_t slot) override { gf_setSoftLearnSlot(hexId, slot); }
-    void checkMaxPark(int32_t) override {}
+    void checkMaxPark(int32_t n) override { gf_checkMaxPark(n); }
     void matchLiveLivery(Aircraft& aircraft) override { gf_matchLiveLivery(aircraft); }
 };
 

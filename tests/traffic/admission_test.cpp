@@ -531,6 +531,7 @@ protected:
         AiAircraft parked(std::move(aircraft), stand, parkAirport.stands[stand - 1].position, 1.0, false);
         parked.objectState = state;
         parked.objectId = 100 + stand;
+        parked.hexId = stand;
         return parked;
     }
     // Standing 10 m from stand A1.
@@ -679,11 +680,18 @@ TEST_F(AdmissionAtStands, TheProgramsServicesFindTheStandAndLearnItsUse)
     motionContext.weekTime = makeWeekTime(3, 20);
     parkAirport.stands[0].occupied = true; // the nearest stand is taken: A2, 30 m further, is free
     liveryCache[0x400a01] = "Airbus A320 Test Air";
+    // Its ghost holds A2 in the simulator: the claim of the real aircraft removes it.
+    LiveAircraft ghost = inSimulator(0x400a02);
+    ghost.callsignKey = "BAW12_";
+    ghost.movementState = MovementState::AtStand;
+    ghost.standNumber = 2;
+    g_liveAircraft.push_back(ghost);
     LiveAircraft aircraft = parkedLive();
     for (PositionSample& sample : aircraft.samples)
         sample.position = offsetMetres(parkAirport.stands[1].position, 10, 0);
     gf_admitLiveAircraft(aircraft, motionContext);
     ASSERT_EQ(aircraft.objectState, ObjectState::CreateRequested);
+    EXPECT_EQ(g_liveAircraft[0].objectState, ObjectState::Removing);
     EXPECT_EQ(aircraft.movementState, MovementState::AtStand);
     EXPECT_EQ(aircraft.standNumber, 2u);
     EXPECT_TRUE(parkAirport.stands[1].occupied);
@@ -700,6 +708,24 @@ TEST_F(AdmissionAtStands, AParkedAircraftStillBeingCreatedGoesOnceItIsCreated)
     EXPECT_TRUE(g_parkedAircraft[0].removeWhenCreated);
     EXPECT_EQ(g_parkedAircraft[0].objectState, ObjectState::CreateRequested);
     EXPECT_FALSE(g_parkedAircraft[1].removeWhenCreated) << "only aircraft in the simulator are cleared off neighbours";
+}
+
+TEST_F(AdmissionAtStands, AQueuedCreateOfAParkedAircraftOnTheStandIsCancelled)
+{
+    g_parkedAircraft.push_back(parkedOn(3, "A320"));
+    g_parkedAircraft.push_back(parkedOn(1, "A320", ObjectState::CreateRequested));
+    g_parkedAircraft.push_back(parkedOn(2, "C172")); // small enough for the neighbour stand
+    AiCreateRequest request;
+    request.callsign = "P1*";
+    request.hexid = 1;
+    g_parkedCreateQueue.push_back(request);
+    gf_makePlaceAtStand(parkedLive(), parkAirport.stands[0]);
+    EXPECT_TRUE(g_parkedCreateQueue.empty());
+    ASSERT_EQ(g_parkedAircraft.size(), 2u);
+    EXPECT_EQ(g_parkedAircraft[0].callsignKey, "P3*");
+    EXPECT_EQ(g_parkedAircraft[1].callsignKey, "P2*");
+    EXPECT_EQ(g_parkedAircraft[1].objectState, ObjectState::InSimulator);
+    EXPECT_NE(log().find("queued A1      : P1*      G-PAR1 makes place for BAW12 G-EUUA "), std::string::npos);
 }
 
 } // namespace
