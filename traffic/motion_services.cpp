@@ -12,6 +12,7 @@
 #include "traffic/live_line_queue.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
+#include "traffic/traffic_limits.h"
 #include "traffic/stand_label.h"
 #include "traffic/traffic_services.h"
 #include "traffic/traffic_tick.h"
@@ -111,7 +112,10 @@ void TrafficMotionServices::checkStandArrival(LiveAircraft& aircraft)
 {
     aircraft.arriveAtStand(gf_trafficMotionContext());
 }
-void TrafficMotionServices::chooseStandForParking(LiveAircraft&, bool) {}
+void TrafficMotionServices::chooseStandForParking(LiveAircraft& aircraft, bool landed)
+{
+    aircraft.chooseStandForParking(landed);
+}
 
 std::optional<double> TrafficMotionServices::standRadius(uint32_t standNumber)
 {
@@ -150,7 +154,10 @@ void TrafficMotionServices::setSpoilersAndThrottles(uint32_t objectId, double sp
     SimConnect_SetDataOnSimObject(simLink.handle, defineSpoilersThrottle, objectId, 0, 0, sizeof(block), &block);
 }
 
-void TrafficMotionServices::checkMaxPark(int32_t) {}
+void TrafficMotionServices::checkMaxPark(int32_t n)
+{
+    gf_checkMaxPark(n);
+}
 
 MotionContext& gf_trafficMotionContext()
 {

@@ -13,6 +13,7 @@
 #include "shell/shell_state.h"
 #include "traffic/admission.h"
 #include "traffic/live_line_queue.h"
+#include "traffic/live_stands.h"
 #include "traffic/motion_services.h"
 #include "traffic/realtraffic_link.h"
 #include "traffic/sim_client.h"
@@ -388,6 +389,7 @@ void gf_reserveTrafficContainers()
         lf_reserveAtLeast(g_waitList, 128);
     }
     lf_reserveAtLeast(g_idsToCreate, 64);
+    lf_reserveAtLeast(g_removedGhosts, 64);
     lf_reserveAtLeast(parkAirport.parkingQueue, 256);
     lf_reserveAtLeast(staticRemovals, 256);
 }
@@ -400,6 +402,7 @@ void gf_resetTrafficState()
         g_simNotices.clear();
         g_waitList.clear();
     }
+    g_removedGhosts.clear();
     g_idsToCreate.clear();
     softLearnSlots.clear();
     unmatchedAircraft.clear();
