@@ -27,13 +27,6 @@ using UseTable = std::unordered_map<int32_t, StandUse>;
 constexpr int32_t gapLimit = 5;
 constexpr double softLearningRangeNm = 5.0;
 
-Stand* standNumbered(uint32_t number)
-{
-    std::vector<Stand>& stands = parkAirport.stands;
-    const auto stand = std::find_if(stands.begin(), stands.end(), [&](const Stand& s) { return s.number == number; });
-    return stand == stands.end() ? nullptr : &*stand;
-}
-
 int32_t slotOf(WeekTime weekTime)
 {
     return static_cast<int32_t>(weekSlot(weekTime));
@@ -51,7 +44,7 @@ int32_t useKey(const Aircraft& aircraft)
 
 void lf_fillGapSameDay(WeekTime weekTime, const Aircraft& aircraft, int32_t gap, uint32_t standNumber, int32_t sequence)
 {
-    Stand* stand = standNumbered(standNumber);
+    Stand* stand = gf_standByNumber(standNumber);
     if (stand == nullptr)
         return;
     const int32_t slot = slotOf(weekTime);
@@ -118,7 +111,7 @@ void lf_followUpRecord(Stand& stand, UseTable& uses, const StandOption& option, 
 bool lf_addOption(uint32_t standNumber, const Aircraft& aircraft, bool soft, bool fillGaps, WeekTime weekTime,
                   bool leaving)
 {
-    Stand* stand = standNumbered(standNumber);
+    Stand* stand = gf_standByNumber(standNumber);
     if (stand == nullptr)
         return false;
     UseTable& uses = soft ? stand->softUse : stand->realUse;

@@ -160,14 +160,6 @@ void lf_searchStands(WeekTime weekTime, bool soft, int32_t offset, std::vector<S
     }
 }
 
-Stand* gf_standByNumber(uint32_t number)
-{
-    for (Stand& stand : parkAirport.stands)
-        if (stand.number == number)
-            return &stand;
-    return nullptr;
-}
-
 void gf_markStandTaken(Stand& stand)
 {
     stand.taken = true;

@@ -36,8 +36,6 @@ void lf_searchStands(WeekTime weekTime, bool soft, int32_t offset, std::vector<S
 void gf_markStandTaken(Stand& stand);
 // The first stand with the id, or the end of the table.
 std::vector<Stand>::iterator gf_findStand(const std::string& id);
-// The first stand with the number, or nullptr.
-Stand* gf_standByNumber(uint32_t number);
 // A queued parking item has the use's callsign or second callsign, or its registration.
 bool lf_isQueuedParkingFor(const StandOption& option);
 

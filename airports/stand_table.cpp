@@ -32,6 +32,14 @@ void lf_numberStands()
         stand.number = ++number;
 }
 
+Stand* gf_standByNumber(uint32_t number)
+{
+    for (Stand& stand : parkAirport.stands)
+        if (stand.number == number)
+            return &stand;
+    return nullptr;
+}
+
 void lf_findNeighbourStands()
 {
     std::vector<Stand>& stands = parkAirport.stands;

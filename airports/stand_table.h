@@ -116,6 +116,8 @@ void lf_addManualStand(const std::string& id, const std::vector<StandOption>& op
 bool lf_positionIsSet(LatLon position);
 // Numbers the stands 1..N in table order.
 void lf_numberStands();
+// The first stand of the park airport with the number, or nullptr.
+Stand* gf_standByNumber(uint32_t number);
 // Fills every stand's list of the stands whose circles overlap it; numbering runs first.
 void lf_findNeighbourStands();
 // Destroys every stand of the table, under gf_standTableMutex.

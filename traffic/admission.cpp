@@ -130,13 +130,6 @@ std::string lf_makesPlaceText(const AiAircraft& parked, const LiveAircraft& airc
                        aircraft.registration, gf_trafficTimeText());
 }
 
-const Stand* lf_standOfNumber(uint32_t number)
-{
-    const auto& stands = parkAirport.stands;
-    const auto found = std::find_if(stands.begin(), stands.end(), [&](const Stand& s) { return s.number == number; });
-    return found == stands.end() ? nullptr : &*found;
-}
-
 void lf_parkAtStand(LiveAircraft& aircraft, const AdmissionContext& context, Stand& stand)
 {
     gf_makePlaceAtStand(aircraft, stand);
@@ -316,10 +309,8 @@ void LiveAircraft::markCargoStand()
 {
     if (!cargo || standCargo)
         return;
-    auto& stands = parkAirport.stands;
-    const auto stand =
-        std::find_if(stands.begin(), stands.end(), [&](const Stand& s) { return s.number == standNumber; });
-    if (stand == stands.end())
+    Stand* stand = gf_standByNumber(standNumber);
+    if (!stand)
         return;
     stand->cargo = true;
     stand->cargoChanged = true;
@@ -347,7 +338,7 @@ void gf_makePlaceAtStand(const LiveAircraft& aircraft, const Stand& stand)
         }
     }
     for (const uint32_t number : stand.neighbours)
-        if (const Stand* neighbour = lf_standOfNumber(number))
+        if (const Stand* neighbour = gf_standByNumber(number))
             lf_clearNeighbourStand(aircraft, stand, *neighbour);
 }
 
