@@ -40,7 +40,7 @@ inline StandOption use(const std::string& registration, int32_t day, HoursBitset
     return option;
 }
 
-struct StandSpec {
+struct StandDraft {
     std::string id;
     double metresEast = 0.0;
     double radiusMetres = 20.0;
@@ -63,16 +63,16 @@ protected:
     }
 
     // The stands in order, numbered 1..N, options numbered in order within each stand.
-    void standsAre(std::initializer_list<StandSpec> specs)
+    void standsAre(std::initializer_list<StandDraft> drafts)
     {
         parkAirport.stands.clear();
-        for (const StandSpec& spec : specs) {
-            std::vector<StandOption> options = spec.options;
+        for (const StandDraft& draft : drafts) {
+            std::vector<StandOption> options = draft.options;
             int32_t sequence = 0;
             for (StandOption& option : options)
                 option.sequence = ++sequence;
-            parkAirport.stands.emplace_back(spec.id, std::move(options), metresEast(spec.metresEast), 0.0,
-                                            spec.radiusMetres, spec.cargo, spec.ramp, spec.heli);
+            parkAirport.stands.emplace_back(draft.id, std::move(options), metresEast(draft.metresEast), 0.0,
+                                            draft.radiusMetres, draft.cargo, draft.ramp, draft.heli);
         }
         lf_numberStands();
         parkAirport.standsLoaded = true;
