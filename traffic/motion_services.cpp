@@ -88,6 +88,7 @@ void TrafficMotionServices::setSoftLearnSlot(uint32_t hexId, int32_t slot)
 {
     gf_setSoftLearnSlot(hexId, slot);
 }
+
 void TrafficMotionServices::pullOut(LiveAircraft& aircraft)
 {
     aircraft.pullOut(gf_trafficMotionContext());
@@ -112,6 +113,7 @@ void TrafficMotionServices::checkStandArrival(LiveAircraft& aircraft)
 {
     aircraft.arriveAtStand(gf_trafficMotionContext());
 }
+
 void TrafficMotionServices::chooseStandForParking(LiveAircraft& aircraft, bool landed)
 {
     aircraft.chooseStandForParking(landed);
@@ -134,6 +136,7 @@ void TrafficMotionServices::setStandOccupied(uint32_t standNumber)
     if (Stand* stand = gf_standByNumber(standNumber))
         stand->occupied = true;
 }
+
 void TrafficMotionServices::markCargoStand(LiveAircraft& aircraft)
 {
     aircraft.markCargoStand();
