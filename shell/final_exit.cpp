@@ -29,24 +29,37 @@ const std::string productName = "Apronix_P3D";
 constexpr int32_t threadWaitPolls = 61;
 // A park step may be downloading a file; longer than this and the exit leaves the aircraft lists.
 constexpr int32_t runPhaseWaitPolls = 100;
+// The removals and the answers to the last creates travel within a few frames.
+constexpr int32_t withdrawalWaitPolls = 40;
+// A final exit waits this long for a worker still in a download before its data is lost.
+constexpr int32_t workerDataWaitPolls = 900;
 
 std::atomic<ExitServices*> exitServices{nullptr};
 std::atomic<LoopClock*> exitClock{nullptr};
+// The close box was clicked while an exit ran.
+std::atomic<bool> closeAskedDuringExit{false};
 
 bool lf_isRestart(ExitReason reason)
 {
     return reason == ExitReason::Restart || reason == ExitReason::RestartIpp;
 }
 
+// Polls every 100 ms until done() or the polls are used up; true when done.
+template <typename Done>
+bool lf_waitUntil(LoopClock& clock, int32_t polls, Done done)
+{
+    for (int32_t poll = 0; poll < polls && !done(); ++poll)
+        clock.sleepFor(100ms);
+    return done();
+}
+
 // The worker leaves its run phase at the first step after the exit was asked for, unless it is
 // blocked in the wait for RealTraffic to connect, which only the server's closing ends.
 bool lf_waitForWorkerOutOfRunPhase(ExitServices& services, LoopClock& clock)
 {
-    if (gf_workerInRunPhase() && !services.realTrafficConnected())
+    if (services.workerInRunPhase() && !services.realTrafficConnected())
         services.closeRealTrafficServer();
-    for (int32_t poll = 0; poll < runPhaseWaitPolls && gf_workerInRunPhase(); ++poll)
-        clock.sleepFor(100ms);
-    return !gf_workerInRunPhase();
+    return lf_waitUntil(clock, runPhaseWaitPolls, [&] { return !services.workerInRunPhase(); });
 }
 
 void lf_removeLiveAircraft(ExitServices& services)
@@ -55,34 +68,69 @@ void lf_removeLiveAircraft(ExitServices& services)
                             [&](const std::string& callsignKey) { return services.cancelQueuedCreate(callsignKey); });
 }
 
-void lf_removeAllAircraft(ExitServices& services, LoopClock& clock)
+// The aircraft lists belong to the worker: they are walked only once it has left its run
+// phase. The link removes every object of the program either way.
+void lf_removeAllAircraft(ExitServices& services, bool workerOut, LoopClock& clock)
 {
-    if (!lf_waitForWorkerOutOfRunPhase(services, clock)) {
-        gf_logWarning("The worker is still busy: the exit leaves the AI aircraft to the simulator link");
-        return;
+    if (workerOut) {
+        lf_removeLiveAircraft(services);
+        services.removeStaticParked();
+        services.handOverRemovalQueue();
+    } else {
+        gf_logWarning("The worker is still busy: the exit leaves its aircraft lists to it");
     }
-    lf_removeLiveAircraft(services);
-    services.removeStaticParked();
-    services.handOverRemovalQueue();
+    services.withdrawSimObjects();
+    clock.sleepFor(1s);
+    if (!lf_waitUntil(clock, withdrawalWaitPolls, [&] { return services.simObjectsWithdrawn(); }))
+        gf_logWarning("Not every AI aircraft was seen removed before the simulator link stops");
+}
+
+// What the exit does on the worker's data; only while the worker is out of its run phase.
+void lf_cleanUpWorkerData(ExitServices& services, bool restart)
+{
+    services.clearRemovedGhosts();
+    services.clearLiveryCache();
+    if (!restart) {
+        services.logLiveryMatchingSummary();
+        services.logUnmatchedAircraft();
+    }
+    if (services.parkAirportSet())
+        services.leaveParkAirport();
 }
 
 void lf_waitForThreads(LoopClock& clock)
 {
-    for (int32_t poll = 0; poll < threadWaitPolls && g_activeThreads >= 2; ++poll)
-        clock.sleepFor(100ms);
+    lf_waitUntil(clock, threadWaitPolls, [] { return g_activeThreads < 2; });
 }
 
-// A new worker must not meet the old one or the threads it started.
-void lf_waitForOldRun(ExitServices& services, LoopClock& clock)
+// A new worker must not meet the old one or the threads it started. False when the user closed
+// the window meanwhile.
+bool lf_waitForOldRun(ExitServices& services, LoopClock& clock)
 {
     services.joinSimLink();
     bool told = false;
-    while (gf_workerRunning() || g_activeThreads >= 2) {
+    while (services.workerRunning() || g_activeThreads >= 2) {
+        if (closeAskedDuringExit)
+            return false;
         if (!told)
             gf_logWarning("Restart waits for the worker and its threads to end");
         told = true;
         clock.sleepFor(100ms);
     }
+    return true;
+}
+
+// A final exit whose worker was busy: its data are cleaned up once it has left its run phase,
+// unless the user closes the window once more.
+void lf_cleanUpAfterBusyWorker(ExitServices& services, LoopClock& clock)
+{
+    if (lf_waitUntil(clock, workerDataWaitPolls,
+                     [&] { return !services.workerInRunPhase() || closeAskedDuringExit; }) &&
+        !services.workerInRunPhase()) {
+        lf_cleanUpWorkerData(services, false);
+        return;
+    }
+    gf_logWarning("The worker is still busy: the park airport is left without saving");
 }
 
 void lf_resetWindowFields()
@@ -141,7 +189,21 @@ void lf_resetRunState(ExitReason reason, ExitServices& services)
     lf_resetWindowFields();
 }
 
-void lf_endRun(ExitReason reason, ExitServices& services, LoopClock& clock)
+void lf_emptyRunSettings()
+{
+    DESTINATION.setAndSave("");
+    BLOCK_CALLSIGN.setAndSave("");
+}
+
+void lf_noteUserClosed()
+{
+    gf_logText(fmt::format("User closed {}", productName));
+    g_userClosed = true;
+}
+
+// Steps up to the wait for the other threads; true when the worker was out of its run phase
+// and its data are cleaned up.
+bool lf_endRun(ExitReason reason, ExitServices& services, LoopClock& clock)
 {
     const bool restart = lf_isRestart(reason);
     gf_logText(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
@@ -150,29 +212,47 @@ void lf_endRun(ExitReason reason, ExitServices& services, LoopClock& clock)
         mainWindow.showStatus("Prepare for a restart ...", true);
     services.stopReaders();
     clock.sleepFor(500ms);
-    lf_removeAllAircraft(services, clock);
-    clock.sleepFor(1s);
+    const bool workerOut = lf_waitForWorkerOutOfRunPhase(services, clock);
+    lf_removeAllAircraft(services, workerOut, clock);
     services.closeRealTrafficServer();
     if (reason == ExitReason::SystemError)
         clock.sleepFor(5s);
-    else if (reason == ExitReason::UserClosedSim) {
-        gf_logText(fmt::format("User closed {}", productName));
-        g_userClosed = true;
-    }
+    else if (reason == ExitReason::UserClosedSim)
+        lf_noteUserClosed();
     services.requestSimLinkStop();
-    services.clearRemovedGhosts();
-    services.clearLiveryCache();
+    if (workerOut) {
+        services.clearRemovedGhosts();
+        services.clearLiveryCache();
+    }
     services.removeFlightPlanFolder();
     g_restarting = restart;
     if (!restart) {
-        DESTINATION.setAndSave("");
-        BLOCK_CALLSIGN.setAndSave("");
-        services.logLiveryMatchingSummary();
-        services.logUnmatchedAircraft();
+        lf_emptyRunSettings();
+        if (workerOut) {
+            services.logLiveryMatchingSummary();
+            services.logUnmatchedAircraft();
+        }
     }
-    if (services.parkAirportSet())
+    if (workerOut && services.parkAirportSet())
         services.leaveParkAirport();
     lf_waitForThreads(clock);
+    return workerOut;
+}
+
+// A close during a restart's wait for the old worker: the restart becomes the end of the program.
+void lf_endInsteadOfRestart(ExitServices& services, bool workerDataCleaned)
+{
+    gf_logText("The window was closed during the restart: the program ends");
+    g_exitReason = ExitReason::UserClosedSim;
+    g_restarting = false;
+    lf_noteUserClosed();
+    lf_emptyRunSettings();
+    if (workerDataCleaned) {
+        services.logLiveryMatchingSummary();
+        services.logUnmatchedAircraft();
+    } else if (!services.workerInRunPhase()) {
+        lf_cleanUpWorkerData(services, false);
+    }
 }
 
 ExitServices& lf_exitServices()
@@ -218,6 +298,12 @@ bool gf_startFinalExit(ExitReason reason, int32_t seconds)
     return false;
 }
 
+void gf_requestUserClose()
+{
+    if (gf_startFinalExit(ExitReason::UserClosedSim, 0))
+        closeAskedDuringExit = true;
+}
+
 bool lf_restartCountdown(int32_t seconds, LoopClock& clock)
 {
     if (seconds <= 0)
@@ -245,14 +331,19 @@ void FinalExit(int32_t seconds, ExitServices& services, LoopClock& clock)
 {
     ++g_activeThreads;
     g_exiting = true;
+    closeAskedDuringExit = false;
     const ExitReason reason = g_exitReason;
-    const bool restart = lf_isRestart(reason);
+    bool restart = lf_isRestart(reason);
     // Whether this exit holds the claim on g_exiting; a restart gives it up for its countdown.
     bool claimed = true;
     try {
-        lf_endRun(reason, services, clock);
-        if (restart) {
-            lf_waitForOldRun(services, clock);
+        const bool workerOut = lf_endRun(reason, services, clock);
+        if (restart && !lf_waitForOldRun(services, clock)) {
+            lf_endInsteadOfRestart(services, workerOut);
+            restart = false;
+        } else if (restart) {
+            if (!workerOut)
+                lf_cleanUpWorkerData(services, true);
             lf_resetRunState(reason, services);
             g_exitReason = ExitReason::NotYetSet;
             claimed = false;
@@ -264,7 +355,10 @@ void FinalExit(int32_t seconds, ExitServices& services, LoopClock& clock)
                 claimed = false;
                 g_exiting = false;
             }
-        } else {
+        } else if (!workerOut) {
+            lf_cleanUpAfterBusyWorker(services, clock);
+        }
+        if (!restart) {
             claimed = false;
             g_exiting = false;
             services.post(endProgramMessage);

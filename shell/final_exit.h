@@ -40,6 +40,10 @@ public:
     virtual bool cancelQueuedCreate(const std::string& callsignKey) = 0;
     virtual void removeStaticParked() = 0;
     virtual void handOverRemovalQueue() = 0;
+    // The link removes every object the program created or asked for, also those whose answer
+    // is still on its way, and creates nothing more.
+    virtual void withdrawSimObjects() = 0;
+    virtual bool simObjectsWithdrawn() = 0;
     virtual bool realTrafficConnected() = 0;
     virtual void closeRealTrafficServer() = 0;
     virtual void requestSimLinkStop() = 0;
@@ -60,6 +64,10 @@ public:
     virtual bool parkAirportSet() = 0;
     virtual void leaveParkAirport() = 0;
 
+    // The worker (shell/startup.h).
+    virtual bool workerRunning() = 0;
+    virtual bool workerInRunPhase() = 0;
+
     // The window.
     virtual void post(uint32_t message) = 0;
 };
@@ -70,6 +78,10 @@ ExitServices& gf_programExitServices();
 // Starts the exit thread unless an exit is already under way; true when the request was
 // ignored. Any thread.
 bool gf_startFinalExit(ExitReason reason, int32_t seconds);
+
+// The window's close box: an exit with USER CLOSED SIM; while another exit runs, a note that
+// turns a restart still waiting for the old worker into the end of the program.
+void gf_requestUserClose();
 
 // The exit thread's body, with the services and clock that gf_startFinalExit uses.
 void FinalExit(int32_t seconds);

@@ -4,6 +4,9 @@
 #include "shell/final_exit.h"
 #include "shell/main_window.h"
 #include "shell/run_phase.h"
+#include "shell/startup.h"
+#include "traffic/own_objects.h"
+#include "traffic/sim_client.h"
 #include "traffic/traffic_services.h"
 
 namespace apx {
@@ -17,6 +20,9 @@ public:
     bool cancelQueuedCreate(const std::string& callsignKey) override { return gf_cancelQueuedCreate(callsignKey); }
     void removeStaticParked() override { gf_removeStaticParked(); }
     void handOverRemovalQueue() override { gf_handOverRemovalQueue(); }
+    void withdrawSimObjects() override { gf_withdrawOwnObjects(); }
+    // Without a connection nothing is left to remove.
+    bool simObjectsWithdrawn() override { return simLink.handle == nullptr || gf_ownObjectsWithdrawn(); }
     bool realTrafficConnected() override { return g_realTrafficConnected; }
     void closeRealTrafficServer() override { gf_closeRealTrafficServer(); }
     void requestSimLinkStop() override { gf_requestSimLinkStop(); }
@@ -33,6 +39,9 @@ public:
 
     bool parkAirportSet() override { return !parkAirport.airport.icao.empty(); }
     void leaveParkAirport() override { gf_leaveParkAirport(); }
+
+    bool workerRunning() override { return gf_workerRunning(); }
+    bool workerInRunPhase() override { return gf_workerInRunPhase(); }
 
     void post(uint32_t message) override { mainWindow.post(message); }
 };

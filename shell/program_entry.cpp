@@ -91,7 +91,7 @@ void lf_startWorker()
 void lf_closeWindow()
 {
     mainWindow.showStatus(fmt::format("Close window button clicked, closing {} ...", productName), false);
-    gf_startFinalExit(ExitReason::UserClosedSim, 0);
+    gf_requestUserClose();
 }
 
 // The window through which every part finds the controls, known already during creation.

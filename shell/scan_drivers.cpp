@@ -6,6 +6,7 @@
 #include "core/parameter_catalogue.h"
 #include "liveries/livery_scan_services.h"
 #include "shell/main_window.h"
+#include "shell/shell_state.h"
 #include "shell/startup.h"
 
 #include <fmt/format.h>
@@ -58,7 +59,8 @@ void lf_runLiveryScan(bool scan)
     if (scan && !automatic)
         folders = lf_liveryFolders();
     gf_scanLiveries(scan, automatic, prioritize, folders);
-    if (scan)
+    // A scan cut short by an exit wrote no catalogue: the next start scans again.
+    if (scan && !gf_exitRequested())
         lf_switchScanOff(SCAN_LIVERIES);
     gf_logText("-------------------------- liveries scan ends   --------------------------------");
     gf_logText("");

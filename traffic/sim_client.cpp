@@ -10,6 +10,7 @@
 #include "shell/shell_state.h"
 #include "traffic/sim_commands.h"
 #include "traffic/sim_ids.h"
+#include "traffic/own_objects.h"
 #include "traffic/sim_notices.h"
 #include "traffic/traffic_services.h"
 #include "traffic/user_aircraft.h"
@@ -177,11 +178,13 @@ void lf_onException(const SimConnectRecvException& exception)
         throw UserErrorException(95, fmt::format("Simconnect Version Mismatch, dwindex: {} ", exception.index));
     case SIMCONNECT_EXCEPTION_TOO_MANY_OBJECTS:
         mainWindow.showStatus("SimConnect: too many objects (max 1000)", true);
+        gf_noteCreateRefused(exception.packetId);
         break;
     case SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE:
         gf_logLine("SIMCON EXCEP 19");
         break;
     case SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED:
+        gf_noteCreateRefused(exception.packetId);
         lf_onCreateFailed(exception.packetId);
         break;
     case SIMCONNECT_EXCEPTION_LOAD_FLIGHTPLAN_FAILED:
@@ -227,6 +230,7 @@ void lf_onObjectAddRemove(const SimConnectRecvEventObjectAddRemove& event)
     else if (event.eventId == eventObjectRemoved) {
         // A reused id must not look like a new object later.
         lf_eraseAddedObject(objectId);
+        gf_noteObjectGone(objectId);
         gf_pushSimNotice({.objectId = objectId, .identifier = 0, .kind = noticeObjectRemoved});
     }
 }
@@ -328,6 +332,13 @@ void lf_onObjectDataByType(const SimConnectRecvSimObjectData& data)
                           .kind = noticeGroundData,
                           .value1 = block.groundAltitude,
                           .value2 = block.altitudeAboveGround});
+}
+
+// The exit removes every object that answers one of the creates, bound to a record or not.
+void lf_onAssignedObjectId(const SimConnectRecvAssignedObjectId& assigned)
+{
+    if (assigned.requestId == requestCreateAircraft)
+        gf_noteAssignedObject(assigned.objectId);
 }
 
 template <typename Record, typename Handler>
@@ -437,6 +448,8 @@ void lf_dispatch(SimConnectRecv* message, uint32_t size, void*)
         lf_handle<SimConnectRecvSimObjectData>(message, size, lf_onObjectDataByType);
         break;
     case SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID:
+        lf_handle<SimConnectRecvAssignedObjectId>(message, size, lf_onAssignedObjectId);
+        break;
     case SIMCONNECT_RECV_ID_CLIENT_DATA:
         break;
     default:

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/time.h"
 #include "shell/main_window.h"
+#include "traffic/own_objects.h"
 #include "traffic/sim_client.h"
 #include "traffic/traffic_services.h"
 
@@ -77,6 +78,7 @@ void lf_sendCreate(SimConnectHandle handle, const AiCreateRequest& request)
         packetId = 0;
     }
     g_pendingCreates.push_back({packetId, static_cast<uint32_t>(request.hexid), request.callsign});
+    gf_noteCreateSent(packetId);
 }
 
 void lf_sendRemove(SimConnectHandle handle, uint32_t objectId)
@@ -88,7 +90,9 @@ void lf_sendRemove(SimConnectHandle handle, uint32_t objectId)
     if (SimConnect_AIRemoveObject(handle, objectId, requestRemoveObject) != S_OK) {
         gf_logLine(fmt::format("{}!Simconnect call to remove AI ac from sim failed, id {}?", gf_utcClockText(), objectId));
         gf_countSimConnectError();
+        return;
     }
+    gf_noteRemovalSent(objectId);
 }
 
 void lf_dropUnsent()
@@ -132,6 +136,9 @@ void gf_sendQueuedCommands()
     if (!lock.owns_lock())
         return;
     const SimConnectHandle handle = simLink.handle;
+    // While the exit withdraws the objects, nothing new may appear.
+    if (gf_withdrawingObjects())
+        simCommands.createRequests.clear();
     if (simConnectErrorFlag)
         lf_dropUnsent();
     else {
@@ -143,6 +150,7 @@ void gf_sendQueuedCommands()
     }
     // Removals go out also after the third error: the restart that it asks for removes every
     // AI aircraft through them.
+    gf_addWithdrawals(simCommands.removals);
     for (uint32_t objectId : simCommands.removals)
         lf_sendRemove(handle, objectId);
     simCommands.removals.clear();
@@ -196,6 +204,7 @@ void gf_resetSimCommands()
     g_liveCreateQueue.clear();
     g_parkedCreateQueue.clear();
     g_pendingCreates.clear();
+    gf_resetOwnObjects();
     simConnectErrorCount = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "core/time.h"
+#include "traffic/ai_commands.h"
 #include "traffic/aircraft_lookup.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
@@ -43,12 +44,26 @@ void lf_endWait(std::vector<Record>& list, SimNotice& entry, bool& finished, Arr
     Record* aircraft = gf_findByHexId(list, entry.identifier);
     if (aircraft == nullptr)
         return;
-    arrive(*aircraft);
-    if (aircraft->removeWhenCreated)
+    if (arrive(*aircraft) && aircraft->removeWhenCreated)
         aircraft->requestRemoval();
 }
 
-void lf_parkedArrives(AiAircraft& parked, uint32_t objectId)
+// A record whose create bound it to no object of its own could be neither moved nor removed:
+// it ends here and frees its stand; the simulator link removes the object at the exit.
+bool lf_liveArrives(LiveAircraft& aircraft)
+{
+    if (aircraft.objectId == 0) {
+        gf_logWarning(fmt::format("{} has no object of its own in the simulator, dropped", aircraft.nameRegRouteTypeText()));
+        if (aircraft.standNumber != 0)
+            gf_clearStandOccupied(aircraft.standNumber);
+        aircraft.removeFromBuffer = true;
+        return false;
+    }
+    aircraft.setInitialState();
+    return true;
+}
+
+bool lf_parkedArrives(AiAircraft& parked, uint32_t objectId)
 {
     parked.objectState = ObjectState::InSimulator;
     parked.objectId = objectId;
@@ -56,6 +71,7 @@ void lf_parkedArrives(AiAircraft& parked, uint32_t objectId)
     if (LOG.value)
         gf_logLine(fmt::format("{:8}: {:8} parked {}", gf_standLabel(parked.standNumber), parked.callsignKey,
                                gf_trafficTimeText()));
+    return true;
 }
 
 } // namespace
@@ -70,10 +86,10 @@ void gf_allLightsToggle(SimNotice& entry, bool& finished)
         return;
     }
     if (live)
-        lf_endWait(g_liveAircraft, entry, finished, [](LiveAircraft& aircraft) { aircraft.setInitialState(); });
+        lf_endWait(g_liveAircraft, entry, finished, lf_liveArrives);
     else
         lf_endWait(g_parkedAircraft, entry, finished,
-                   [&](AiAircraft& parked) { lf_parkedArrives(parked, entry.objectId); });
+                   [&](AiAircraft& parked) { return lf_parkedArrives(parked, entry.objectId); });
 }
 
 void gf_passWaitList()

@@ -8,6 +8,7 @@
 #include "traffic/traffic_services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,9 @@ public:
     ScriptClock clock;
     bool parkAirport = false;
     bool clientConnected = false;
+    // What the exit sees of the worker (another thread may change them).
+    std::atomic<bool> workerInRun{false};
+    std::atomic<bool> workerAlive{false};
     // Runs inside the named call (to throw, or to act as another thread at that moment).
     std::string actionCall;
     std::function<void()> action;
@@ -72,6 +76,10 @@ public:
         handedOver.assign(g_removalQueue.begin(), g_removalQueue.end());
         g_removalQueue.clear();
     }
+    void withdrawSimObjects() override { record("withdrawSimObjects"); }
+    bool simObjectsWithdrawn() override { return true; }
+    bool workerRunning() override { return workerAlive; }
+    bool workerInRunPhase() override { return workerInRun; }
     bool realTrafficConnected() override { return clientConnected; }
     void closeRealTrafficServer() override { record("closeRealTrafficServer"); }
     void requestSimLinkStop() override { record("requestSimLinkStop"); }
@@ -135,6 +143,10 @@ public:
     bool cancelQueuedCreate(const std::string& key) override { return program.cancelQueuedCreate(key); }
     void removeStaticParked() override { program.removeStaticParked(); }
     void handOverRemovalQueue() override { program.handOverRemovalQueue(); }
+    void withdrawSimObjects() override { program.withdrawSimObjects(); }
+    bool simObjectsWithdrawn() override { return program.simObjectsWithdrawn(); }
+    bool workerRunning() override { return program.workerRunning(); }
+    bool workerInRunPhase() override { return program.workerInRunPhase(); }
     bool realTrafficConnected() override { return program.realTrafficConnected(); }
     void closeRealTrafficServer() override { program.closeRealTrafficServer(); }
     void requestSimLinkStop() override { program.requestSimLinkStop(); }

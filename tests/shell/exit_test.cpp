@@ -89,7 +89,7 @@ TEST_F(ExitTest, ClosingWhileRunningRemovesEveryAircraftEmptiesTheRunSettingsAnd
 
     EXPECT_THAT(journal.calls(),
                 ElementsAre("stopReaders", "requestRemoval(BAW1)", "removeStaticParked", "handOverRemovalQueue",
-                            "closeRealTrafficServer", "requestSimLinkStop", "clearRemovedGhosts", "clearLiveryCache",
+                            "withdrawSimObjects", "closeRealTrafficServer", "requestSimLinkStop", "clearRemovedGhosts", "clearLiveryCache",
                             "removeFlightPlanFolder", "logLiveryMatchingSummary", "logUnmatchedAircraft",
                             "leaveParkAirport", "post(0x8002)"));
     EXPECT_EQ(journal.timeOf("requestRemoval(BAW1)"), 500);
@@ -234,6 +234,66 @@ TEST_F(ExitTest, ThePassOverTheLiveAircraftVisitsEachOnceWhileCancelledCreatesEr
         }
     }
     EXPECT_THAT(journal.handedOver, ElementsAre(103u));
+}
+
+TEST_F(ExitTest, AnExitDuringASlowDownloadLeavesTheWorkersDataAloneUntilTheWorkerLeavesItsRunPhase)
+{
+    // The worker is in a park step's download for 30 s and keeps changing its aircraft list.
+    std::atomic<bool> downloadDone{false};
+    std::thread worker([&] {
+        while (!downloadDone) {
+            g_liveAircraft.push_back(liveAircraft(7, "DL7", inSimulator));
+            g_liveAircraft.pop_back();
+        }
+    });
+    journal.workerInRun = true;
+    journal.parkAirport = true;
+    journal.clock.script.emplace(30000, [&] {
+        downloadDone = true;
+        worker.join();
+        journal.workerInRun = false;
+    });
+    bool workerBusyAtCleanUp = false;
+    size_t aircraftAtCleanUp = 99;
+    journal.actionCall = "leaveParkAirport";
+    journal.action = [&] {
+        workerBusyAtCleanUp = journal.workerInRun;
+        aircraftAtCleanUp = g_liveAircraft.size();
+    };
+    runExit(ExitReason::UserClosedSim, 0);
+    if (worker.joinable()) {
+        downloadDone = true;
+        worker.join();
+    }
+
+    const std::vector<std::string> calls = journal.calls();
+    for (const char* call : {"removeStaticParked", "handOverRemovalQueue"})
+        EXPECT_THAT(calls, Not(testing::Contains(call))) << call;
+    EXPECT_THAT(calls, testing::Contains("withdrawSimObjects")) << "the link still removes every object";
+    EXPECT_GE(journal.timeOf("leaveParkAirport"), 30000);
+    EXPECT_GE(journal.timeOf("clearLiveryCache"), 30000);
+    EXPECT_GE(journal.timeOf("logUnmatchedAircraft"), 30000);
+    EXPECT_FALSE(workerBusyAtCleanUp);
+    EXPECT_EQ(aircraftAtCleanUp, 0u);
+    EXPECT_THAT(journal.posted(), ElementsAre(endProgram));
+}
+
+TEST_F(ExitTest, ClosingTheWindowWhileARestartWaitsForTheOldWorkerEndsTheProgram)
+{
+    journal.workerAlive = true;
+    // The old worker would end only after a minute; the user closes the window after 10 s.
+    journal.clock.script.emplace(10000, [] { gf_requestUserClose(); });
+    journal.clock.script.emplace(60000, [&] { journal.workerAlive = false; });
+    runExit(ExitReason::Restart, 3);
+
+    EXPECT_THAT(journal.posted(), ElementsAre(endProgram));
+    EXPECT_LT(journal.timeOf("post(0x8002)"), 11000);
+    EXPECT_FALSE(journal.called("resetTrafficState")) << "no restart state for a new worker";
+    EXPECT_THAT(log(), HasSubstr("User closed Apronix_P3D"));
+    EXPECT_EQ(storedValue("DESTINATION"), "");
+    EXPECT_TRUE(g_userClosed);
+    EXPECT_FALSE(g_restarting);
+    EXPECT_FALSE(g_exiting);
 }
 
 TEST_F(ExitTest, AnExitAskedForDuringTheCountdownTakesOverAndTheRestartEndsQuietly)

@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(ScanDriversTest, TheLiveryScanShowsItsKindLogsItsBannersAndSwitchesItselfOff)
+TEST_F(ScanDriversTest, TheLiveryScanShowsItsKindLogsItsBannersAndStaysOnWhenAnExitCutsItShort)
 {
     struct Case {
         bool automatic;
@@ -75,8 +75,9 @@ TEST_F(ScanDriversTest, TheLiveryScanShowsItsKindLogsItsBannersAndSwitchesItself
         lf_runLiveryScan(true);
         EXPECT_EQ(statusText(), c.status);
         EXPECT_THAT(log(), HasSubstr("\r\n\r\n++++++++++++++++++++++++ liveries scan " + c.banner + stars));
-        EXPECT_FALSE(SCAN_LIVERIES.value);
-        EXPECT_EQ(storedValue("SCAN_LIVERIES"), "false");
+        // No catalogue was written: the next start must scan again.
+        EXPECT_TRUE(SCAN_LIVERIES.value);
+        EXPECT_EQ(storedValue("SCAN_LIVERIES"), "true");
     }
     EXPECT_THAT(log(), HasSubstr("-------------------------- liveries scan ends   --------------------------------\r\n"
                                  "\r\n"));

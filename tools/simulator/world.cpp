@@ -79,7 +79,7 @@ double lf_degrees(double radians)
 } // namespace
 
 World::World(WorldSettings settings, Journal& journal)
-    : settings_(std::move(settings)), journal_(journal), nextObjectId_(settings_.userObjectId + 1)
+    : settings_(std::move(settings)), journal_(journal), nextObjectId_(std::max(settings_.firstAiObjectId, settings_.userObjectId + 1))
 {
     user_.isUser = true;
     user_.objectId = settings_.userObjectId;

@@ -22,6 +22,8 @@ struct WorldSettings {
     uint32_t version[4] = {5, 4, 14, 0};
     float frameRate = 30.0f;
     uint32_t userObjectId = 1;
+    // AI objects are numbered from here, well above the ids a simulator keeps for itself.
+    uint32_t firstAiObjectId = 1001;
     std::string userTitle;
     std::string userModel;
     std::string userAtcId;
