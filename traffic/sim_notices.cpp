@@ -33,8 +33,9 @@ void lf_onLiveCreated(const SimNotice& notice)
     LiveAircraft* aircraft = gf_findByHexId(g_liveAircraft, notice.identifier);
     if (aircraft == nullptr)
         return;
-    if (liveAIAdded(*aircraft, notice))
-        g_waitList.push_back(notice);
+    // Bound or not, the aircraft waits; the end of the wait drops a record that no object took.
+    liveAIAdded(*aircraft, notice);
+    g_waitList.push_back(notice);
 }
 
 void lf_onObjectRemoved(const SimNotice& notice)

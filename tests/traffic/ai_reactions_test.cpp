@@ -70,12 +70,12 @@ TEST_F(ReactionTest, AnAircraftCreatedInTheAirKeepsItsClimbAndRotation)
     EXPECT_EQ(statusText(), "");
 }
 
-TEST_F(ReactionTest, AnObjectIdOfTwoOrLessIsRefusedAndNeverWaits)
+TEST_F(ReactionTest, AnObjectIdOfTwoOrLessIsRefusedButTheAircraftStillWaits)
 {
     LiveAircraft& aircraft = addLive(0x4CA001, "BAW1", false);
     passes(1, {created(2, 0x4CA001)});
     EXPECT_EQ(aircraft.objectId, 0u);
-    EXPECT_TRUE(g_waitList.empty());
+    EXPECT_EQ(g_waitList.size(), 1u);
     EXPECT_TRUE(recorder.calls().empty());
     EXPECT_NE(log().find("BAW1 objectId in liveAIAdded 2"), std::string::npos);
 }

@@ -92,6 +92,23 @@ TEST_F(WaitListTest, AnAircraftMarkedToGoIsRemovedAsSoonAsItsWaitEnds)
     EXPECT_EQ(g_removalQueue, (std::deque<uint32_t>{60, 61}));
 }
 
+TEST_F(WaitListTest, ALiveAircraftBoundToNoObjectEndsWithItsWaitAndSaysSo)
+{
+    // An id the simulator keeps for itself binds nothing; the wait still runs, to its end.
+    addLive(0x4CA100, "AAL100", true, MovementState::Airborne).removeWhenCreated = true;
+    passes(200, {notice(noticeLiveCreated, 2, 0x4CA100)});
+    EXPECT_EQ(g_waitList.size(), 1u);
+    EXPECT_FALSE(g_liveAircraft[0].removeFromBuffer);
+    passes(1);
+    EXPECT_TRUE(g_waitList.empty());
+    EXPECT_NE(log().find("AAL100 objectId in liveAIAdded 2"), std::string::npos);
+    EXPECT_NE(log().find("has no object of its own in the simulator, dropped"), std::string::npos);
+    EXPECT_TRUE(g_liveAircraft[0].removeFromBuffer) << "the next tick erases the record";
+    EXPECT_NE(g_liveAircraft[0].objectState, ObjectState::InSimulator);
+    EXPECT_TRUE(g_removalQueue.empty());
+    EXPECT_TRUE(queuedEvents().empty()) << "nothing is sent to object 0";
+}
+
 TEST_F(WaitListTest, AnEntryWhoseAircraftWasErasedEndsWithItsWait)
 {
     addLive(0x4CA123, "BAW123", true);
