@@ -10,6 +10,7 @@
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
 #include "traffic/sim_ids.h"
+#include "traffic/own_objects.h"
 #include "traffic/sim_notices.h"
 #include "traffic/traffic_services.h"
 #include "traffic/user_aircraft.h"
@@ -18,6 +19,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace apx::test {
@@ -52,19 +55,48 @@ void lf_scanAircraftInRange()
                                           SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
 }
 
-TEST(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
-{
-    TempDir dir;
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    gf_locateDataFolder();
-    gf_openLog();
-    StandIn standIn(dir.path(), {"--p3d-version", "5", "--start", "52.3,4.76,90"});
-    SIM_INSTALL_PATH.setValue("C:\\Lockheed Martin\\Prepar3D v5");
-    gf_setSimLinkExitRequest([](ExitReason, int32_t) { ADD_FAILURE() << "no exit expected"; });
-    gf_initSimConnectQueues(5);
-    std::jthread link(SimClient);
+class SimLinkStandIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        gf_locateDataFolder();
+        gf_openLog();
+        standIn.emplace(dir.path(), std::vector<std::string>{"--p3d-version", "5", "--start", "52.3,4.76,90"});
+        SIM_INSTALL_PATH.setValue("C:\\Lockheed Martin\\Prepar3D v5");
+        gf_setSimLinkExitRequest([](ExitReason, int32_t) { ADD_FAILURE() << "no exit expected"; });
+        gf_initSimConnectQueues(5);
+        link = std::jthread(SimClient);
+        ASSERT_TRUE(lf_waitUntil([] { return g_flightRunning.load(); }));
+    }
+    void TearDown() override
+    {
+        link.request_stop();
+        link.join();
+        EXPECT_TRUE(standIn->waitFor("disconnected").has_value());
+        gf_setSimLinkExitRequest({});
+        gf_resetSimLinkState();
+        gf_closeLog();
+    }
 
-    ASSERT_TRUE(lf_waitUntil([] { return g_flightRunning.load(); }));
+    static void queueCreate(const std::string& callsign, int32_t hexid)
+    {
+        static const std::string title = "Standin A320 DLH";
+        AiCreateRequest request;
+        request.initPosition = {52.301, 4.761, 0.0, 0.0, 0.0, 90.0, 1, 0};
+        request.callsign = callsign;
+        request.liveryTitle = title;
+        request.hexid = hexid;
+        request.queue();
+    }
+
+    TempDir dir;
+    std::optional<StandIn> standIn;
+    std::jthread link;
+};
+
+TEST_F(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
+{
     EXPECT_TRUE(mainWindow.simConnected);
     EXPECT_EQ(mainWindow.simNameText.get().rfind("Prepar3D v5 (", 0), 0u);
     ASSERT_TRUE(gf_requestUserOnGround());
@@ -78,14 +110,8 @@ TEST(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
     gf_requestUserTitleAndModel();
     EXPECT_TRUE(lf_waitUntil([] { return gf_userTitle() == "Stand-in Boeing 737-800" && gf_userWingspanKnown(); }));
 
-    static const std::string title = "Standin A320 DLH";
-    AiCreateRequest request;
-    request.initPosition = {52.301, 4.761, 0.0, 0.0, 0.0, 90.0, 1, 0};
-    request.callsign = "DLH4AB";
-    request.liveryTitle = title;
-    request.hexid = 0x3C6444;
-    request.queue();
-    ASSERT_TRUE(standIn.waitFor("created").has_value());
+    queueCreate("DLH4AB", 0x3C6444);
+    ASSERT_TRUE(standIn->waitFor("created").has_value());
 
     std::optional<SimNotice> created;
     ASSERT_TRUE(lf_waitUntil([&] {
@@ -98,8 +124,8 @@ TEST(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
     EXPECT_GT(created->objectId, simLink.userObjectId.load());
     EXPECT_TRUE(g_pendingCreates.empty());
     const auto oid = created->objectId;
-    EXPECT_TRUE(standIn.waitFor("released", [&](const auto& line) { return line["oid"] == oid; }).has_value());
-    EXPECT_TRUE(standIn.waitFor("event", [&](const auto& line) {
+    EXPECT_TRUE(standIn->waitFor("released", [&](const auto& line) { return line["oid"] == oid; }).has_value());
+    EXPECT_TRUE(standIn->waitFor("event", [&](const auto& line) {
         return line["oid"] == oid && line["name"] == "FREEZE_ATTITUDE_SET";
     }).has_value());
 
@@ -108,19 +134,37 @@ TEST(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
         std::lock_guard lock(simCommands.mutex);
         simCommands.sendBuffer().push_back({{52.302, 4.762, 0.0, 0.0, 1.5, 10.0, 0.0, 5.0}, oid});
     }
-    EXPECT_TRUE(standIn.waitFor("moved", [&](const auto& line) { return line["oid"] == oid; }).has_value());
+    EXPECT_TRUE(standIn->waitFor("moved", [&](const auto& line) { return line["oid"] == oid; }).has_value());
 
     gf_queueRemoveObject(oid);
-    EXPECT_TRUE(standIn.waitFor("removed", [&](const auto& line) { return line["oid"] == oid; }).has_value());
+    EXPECT_TRUE(standIn->waitFor("removed", [&](const auto& line) { return line["oid"] == oid; }).has_value());
     EXPECT_TRUE(lf_waitUntil([] { return lf_takeNotice(noticeObjectRemoved).has_value(); }));
-    EXPECT_TRUE(standIn.journalOf("exception").empty());
+    EXPECT_TRUE(standIn->journalOf("exception").empty());
+}
 
-    link.request_stop();
-    link.join();
-    EXPECT_TRUE(standIn.waitFor("disconnected").has_value());
-    gf_setSimLinkExitRequest({});
-    gf_resetSimLinkState();
-    gf_closeLog();
+TEST_F(SimLinkStandIn, TheExitsWithdrawalRemovesEveryCreatedObjectAlsoThoseNoRecordKnows)
+{
+    // Three creates go out; no scan binds any of them to a record, as when the exit comes
+    // before their answers have been seen.
+    queueCreate("DLH1", 0x3C6401);
+    queueCreate("DLH2", 0x3C6402);
+    queueCreate("DLH3", 0x3C6403);
+    ASSERT_TRUE(lf_waitUntil([&] { return standIn->journalOf("created").size() == 3; }));
+    gf_withdrawOwnObjects();
+    queueCreate("DLH4", 0x3C6404);
+
+    ASSERT_TRUE(lf_waitUntil([] { return gf_ownObjectsWithdrawn(); }));
+    std::set<uint32_t> created;
+    for (const auto& line : standIn->journalOf("created")) {
+        EXPECT_GT(line["oid"].get<uint32_t>(), 1000u) << "well above the ids the simulator keeps";
+        created.insert(line["oid"].get<uint32_t>());
+    }
+    std::set<uint32_t> removed;
+    for (const auto& line : standIn->journalOf("removed"))
+        removed.insert(line["oid"].get<uint32_t>());
+    EXPECT_EQ(created.size(), 3u) << "nothing is created once the withdrawal began";
+    EXPECT_EQ(removed, created);
+    EXPECT_TRUE(standIn->journalOf("exception").empty());
 }
 
 } // namespace
