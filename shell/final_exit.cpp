@@ -220,21 +220,12 @@ bool lf_endRun(ExitReason reason, ExitServices& services, LoopClock& clock)
     else if (reason == ExitReason::UserClosedSim)
         lf_noteUserClosed();
     services.requestSimLinkStop();
-    if (workerOut) {
-        services.clearRemovedGhosts();
-        services.clearLiveryCache();
-    }
     services.removeFlightPlanFolder();
     g_restarting = restart;
-    if (!restart) {
+    if (!restart)
         lf_emptyRunSettings();
-        if (workerOut) {
-            services.logLiveryMatchingSummary();
-            services.logUnmatchedAircraft();
-        }
-    }
-    if (workerOut && services.parkAirportSet())
-        services.leaveParkAirport();
+    if (workerOut)
+        lf_cleanUpWorkerData(services, restart);
     lf_waitForThreads(clock);
     return workerOut;
 }

@@ -89,9 +89,9 @@ TEST_F(ExitTest, ClosingWhileRunningRemovesEveryAircraftEmptiesTheRunSettingsAnd
 
     EXPECT_THAT(journal.calls(),
                 ElementsAre("stopReaders", "requestRemoval(BAW1)", "removeStaticParked", "handOverRemovalQueue",
-                            "withdrawSimObjects", "closeRealTrafficServer", "requestSimLinkStop", "clearRemovedGhosts", "clearLiveryCache",
-                            "removeFlightPlanFolder", "logLiveryMatchingSummary", "logUnmatchedAircraft",
-                            "leaveParkAirport", "post(0x8002)"));
+                            "withdrawSimObjects", "closeRealTrafficServer", "requestSimLinkStop", "removeFlightPlanFolder",
+                            "clearRemovedGhosts", "clearLiveryCache", "logLiveryMatchingSummary",
+                            "logUnmatchedAircraft", "leaveParkAirport", "post(0x8002)"));
     EXPECT_EQ(journal.timeOf("requestRemoval(BAW1)"), 500);
     EXPECT_EQ(journal.timeOf("closeRealTrafficServer"), 1500);
     EXPECT_THAT(journal.handedOver, ElementsAre(101u));
