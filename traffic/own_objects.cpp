@@ -30,11 +30,12 @@ void gf_noteCreateSent(uint32_t packetId)
     lf_updateNothingLeft();
 }
 
-void gf_noteAssignedObject(uint32_t objectId)
+void gf_noteAssignedObject(uint32_t objectId, bool removable)
 {
     if (!unansweredCreates.empty())
         unansweredCreates.pop_front();
-    ownObjects.insert(objectId);
+    if (removable)
+        ownObjects.insert(objectId);
     lf_updateNothingLeft();
 }
 

@@ -10,8 +10,9 @@ namespace apx {
 
 // Simulator-link thread.
 void gf_noteCreateSent(uint32_t packetId);
-// The answer to the oldest create still unanswered.
-void gf_noteAssignedObject(uint32_t objectId);
+// The answer to the oldest create still unanswered; an object the program may not remove (an
+// id the simulator keeps for itself) only answers it.
+void gf_noteAssignedObject(uint32_t objectId, bool removable);
 // A create refused by the simulator (an exception naming its packet).
 void gf_noteCreateRefused(uint32_t packetId);
 void gf_noteObjectGone(uint32_t objectId);

@@ -338,7 +338,7 @@ void lf_onObjectDataByType(const SimConnectRecvSimObjectData& data)
 void lf_onAssignedObjectId(const SimConnectRecvAssignedObjectId& assigned)
 {
     if (assigned.requestId == requestCreateAircraft)
-        gf_noteAssignedObject(assigned.objectId);
+        gf_noteAssignedObject(assigned.objectId, lf_isAiObject(assigned.objectId));
 }
 
 template <typename Record, typename Handler>

@@ -62,6 +62,8 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         gf_locateDataFolder();
         gf_openLog();
+        // Commands that earlier tests left queued must not reach this simulator.
+        gf_resetSimLinkState();
         standIn.emplace(dir.path(), std::vector<std::string>{"--p3d-version", "5", "--start", "52.3,4.76,90"});
         SIM_INSTALL_PATH.setValue("C:\\Lockheed Martin\\Prepar3D v5");
         gf_setSimLinkExitRequest([](ExitReason, int32_t) { ADD_FAILURE() << "no exit expected"; });
