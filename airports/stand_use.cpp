@@ -97,11 +97,11 @@ bool lf_markOptionSlot(Stand& stand, WeekTime weekTime, int32_t sequence, const 
             return false;
         option->hours.set(slotOf(weekTime));
         const std::string copy = gf_withoutTwinMark(callsign);
-        if (copy.empty() || copy == option->callsign || copy == option->secondCallsign)
+        if (copy.empty())
             return true;
         if (option->callsign.empty())
             option->callsign = copy;
-        else
+        else if (copy != option->callsign && copy != option->secondCallsign)
             option->secondCallsign = copy;
         return true;
     } catch (const std::exception& e) {

@@ -83,6 +83,13 @@ TEST_F(StandUseOptions, MarkingASlotRecordsTheCallsign)
     EXPECT_TRUE(lf_markOptionSlot(a1, makeWeekTime(2, 1), 2, "EZY9"));
     EXPECT_EQ(a1.options[1].callsign, "EZY9");
 
+    // An empty callsign takes the copy even when it is the option's second callsign already.
+    a1.options[1].callsign.clear();
+    a1.options[1].secondCallsign = "EZY9";
+    EXPECT_TRUE(lf_markOptionSlot(a1, makeWeekTime(2, 2), 2, "EZY9_"));
+    EXPECT_EQ(a1.options[1].callsign, "EZY9");
+    EXPECT_EQ(a1.options[1].secondCallsign, "EZY9");
+
     EXPECT_FALSE(lf_markOptionSlot(a1, makeWeekTime(2, 1), 0, "X"));
     EXPECT_FALSE(lf_markOptionSlot(a1, makeWeekTime(2, 1), 3, "X"));
     EXPECT_FALSE(lf_markOptionSlot(a1, makeWeekTime(2, 48), 1, "X"));
