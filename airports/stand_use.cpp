@@ -69,9 +69,12 @@ int32_t lf_appendStandOption(Stand& stand, const Aircraft& aircraft, bool soft, 
     HoursBitset hours;
     hours.set(slotOf(weekTime));
     std::vector<StandOption>& options = stand.options;
-    while (!options.empty() && options.back().sequence == 0)
-        options.pop_back();
-    const int32_t sequence = options.empty() ? 1 : options.back().sequence + 1;
+    // An option left out of a computation keeps its place, and its number comes back with the
+    // next renewal: the new option must not take it.
+    int32_t highest = static_cast<int32_t>(options.size());
+    for (const StandOption& option : options)
+        highest = std::max(highest, option.sequence);
+    const int32_t sequence = highest + 1;
 
     std::string airline = aircraft.airline;
     std::string type = aircraft.type;
@@ -120,6 +123,13 @@ std::vector<StandOption>::const_iterator lf_findRealOptionNear(const Stand& stan
         return isLiveOn(option, weekDay(weekTime)) && !option.soft && option.registration == registration &&
                (option.hours.test(slot) || option.hours.test(before) || option.hours.test(after));
     });
+}
+
+void gf_numberOptions(Stand& stand)
+{
+    int32_t sequence = 0;
+    for (StandOption& option : stand.options)
+        option.sequence = ++sequence;
 }
 
 std::string lf_weekTimeText(WeekTime weekTime)
