@@ -5,6 +5,7 @@
 #include "airports/parking_services.h"
 #include "airports/quality_factor.h"
 #include "airports/stand_table.h"
+#include "airports/stand_use.h"
 #include "core/time.h"
 #include "shell/main_window.h"
 
@@ -22,7 +23,7 @@ namespace {
 std::optional<Stand> learnedPartOf(const Stand& stand)
 {
     Stand kept = stand;
-    std::erase_if(kept.options, [](const StandOption& option) { return !option.learned || option.sequence == 0; });
+    std::erase_if(kept.options, [](const StandOption& option) { return !option.learned; });
     if (kept.options.empty() && !kept.manual && !kept.radiusChanged && !kept.cargoChanged)
         return std::nullopt;
     return kept;
@@ -55,6 +56,10 @@ AirportParkingFile learnedFile()
 
 void gf_saveLearnedFile()
 {
+    // An option left out of the last computation is as much part of what was learned as any
+    // other; the stand table is emptied after the save.
+    for (Stand& stand : parkAirport.stands)
+        gf_numberOptions(stand);
     const AirportParkingFile file = learnedFile();
     // The load chose this path by the parking file and its publisher; saving there again makes
     // the next load find what was learned.

@@ -293,6 +293,8 @@ void gf_closeParkAirport()
     parkAirport.reservedStand.clear();
     parkAirport.reservedStandFound = false;
     gf_setTrafficParkAirport(std::nullopt, std::nullopt);
+    // The callsigns are collected for a computation at this airport; none follows now.
+    gf_takeCallsignsSeen();
     if (mainWindow.learnUpdates != 0) {
         mainWindow.learnUpdates = 0;
         mainWindow.invalidate(parkingBand);

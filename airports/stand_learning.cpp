@@ -107,6 +107,26 @@ void lf_followUpRecord(Stand& stand, UseTable& uses, const StandOption& option, 
     }
 }
 
+// The aircraft's option of the week time's day. One left out of the last computation (most
+// often because the aircraft was live then) is taken back in with its own number, rather than
+// learned a second time.
+std::vector<StandOption>::iterator lf_ownOption(Stand& stand, const Aircraft& aircraft, bool soft, WeekTime weekTime)
+{
+    const int32_t day = static_cast<int32_t>(weekDay(weekTime));
+    const auto own = [&](const StandOption& o) {
+        return o.day == day && o.registration == aircraft.registration && o.soft == soft;
+    };
+    std::vector<StandOption>& options = stand.options;
+    const auto live = std::find_if(options.begin(), options.end(),
+                                   [&](const StandOption& o) { return o.sequence != 0 && own(o); });
+    if (live != options.end())
+        return live;
+    const auto left = std::find_if(options.begin(), options.end(), own);
+    if (left != options.end())
+        left->sequence = static_cast<int32_t>(left - options.begin()) + 1;
+    return left;
+}
+
 // Shared by real and soft learning; soft learning never forgets a record.
 bool lf_addOption(uint32_t standNumber, const Aircraft& aircraft, bool soft, bool fillGaps, WeekTime weekTime,
                   bool leaving)
@@ -115,10 +135,7 @@ bool lf_addOption(uint32_t standNumber, const Aircraft& aircraft, bool soft, boo
     if (stand == nullptr)
         return false;
     UseTable& uses = soft ? stand->softUse : stand->realUse;
-    const int32_t day = static_cast<int32_t>(weekDay(weekTime));
-    const auto found = std::find_if(stand->options.begin(), stand->options.end(), [&](const StandOption& o) {
-        return o.sequence != 0 && o.day == day && o.registration == aircraft.registration && o.soft == soft;
-    });
+    const auto found = lf_ownOption(*stand, aircraft, soft, weekTime);
     if (found == stand->options.end()) {
         const int32_t sequence =
             lf_appendStandOption(*stand, aircraft, soft, weekTime, aircraft.callsignKey, aircraft.registration);

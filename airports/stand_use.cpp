@@ -69,9 +69,12 @@ int32_t lf_appendStandOption(Stand& stand, const Aircraft& aircraft, bool soft, 
     HoursBitset hours;
     hours.set(slotOf(weekTime));
     std::vector<StandOption>& options = stand.options;
-    while (!options.empty() && options.back().sequence == 0)
-        options.pop_back();
-    const int32_t sequence = options.empty() ? 1 : options.back().sequence + 1;
+    // An option left out of a computation keeps its place, and its number comes back with the
+    // next renewal: the new option must not take it.
+    int32_t highest = static_cast<int32_t>(options.size());
+    for (const StandOption& option : options)
+        highest = std::max(highest, option.sequence);
+    const int32_t sequence = highest + 1;
 
     std::string airline = aircraft.airline;
     std::string type = aircraft.type;
@@ -97,11 +100,11 @@ bool lf_markOptionSlot(Stand& stand, WeekTime weekTime, int32_t sequence, const 
             return false;
         option->hours.set(slotOf(weekTime));
         const std::string copy = gf_withoutTwinMark(callsign);
-        if (copy.empty() || copy == option->callsign || copy == option->secondCallsign)
+        if (copy.empty())
             return true;
         if (option->callsign.empty())
             option->callsign = copy;
-        else
+        else if (copy != option->callsign && copy != option->secondCallsign)
             option->secondCallsign = copy;
         return true;
     } catch (const std::exception& e) {
@@ -120,6 +123,13 @@ std::vector<StandOption>::const_iterator lf_findRealOptionNear(const Stand& stan
         return isLiveOn(option, weekDay(weekTime)) && !option.soft && option.registration == registration &&
                (option.hours.test(slot) || option.hours.test(before) || option.hours.test(after));
     });
+}
+
+void gf_numberOptions(Stand& stand)
+{
+    int32_t sequence = 0;
+    for (StandOption& option : stand.options)
+        option.sequence = ++sequence;
 }
 
 std::string lf_weekTimeText(WeekTime weekTime)

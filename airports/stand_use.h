@@ -1,6 +1,7 @@
 // The small operations on a stand's use options that learning, the stand searches and static
-// parking share. An option is live while its sequence is not 0; every search here skips the
-// dropped ones. Half-hour arithmetic stays within the option's own day.
+// parking share. An option's sequence is its place in the stand's vector, counted from 1; a
+// computation of static parking sets it to 0 to leave the option out, and every search here skips
+// such options until they are numbered again. Half-hour arithmetic stays within the option's own day.
 #pragma once
 #include "airports/stand_table.h"
 #include "core/time.h"
@@ -25,8 +26,8 @@ bool lf_optionNamesAircraft(const StandOption& option, const std::string& text, 
 // Some option of the stand names the aircraft; false for an empty text.
 bool lf_standHasRealOptionFor(const Stand& stand, const std::string& text, const Aircraft& aircraft);
 // Appends a learned option with the week time's half hour (airline and type from the reference
-// database when it knows the registration) and gives its sequence. Dropped options at the end
-// of the vector are removed first.
+// database when it knows the registration) and gives its sequence, the next free one. Options
+// left out of a computation stay where they are.
 int32_t lf_appendStandOption(Stand& stand, const Aircraft& aircraft, bool soft, WeekTime weekTime,
                              const std::string& callsign, const std::string& registration);
 // Sets the week time's half hour in the option with the sequence (its day is not compared) and
@@ -36,6 +37,9 @@ bool lf_markOptionSlot(Stand& stand, WeekTime weekTime, int32_t sequence, const 
 // hour or a neighbouring one of the same day; the end of the options when none does.
 std::vector<StandOption>::const_iterator lf_findRealOptionNear(const Stand& stand, WeekTime weekTime,
                                                                 const std::string& registration);
+// Numbers the stand's options 1, 2, 3, ... in vector order, which takes those left out of a
+// computation back in.
+void gf_numberOptions(Stand& stand);
 // "day=3 hh=17"
 std::string lf_weekTimeText(WeekTime weekTime);
 // The name is the callsign followed by one "*", as a statically parked aircraft is named.

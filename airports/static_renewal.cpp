@@ -237,9 +237,7 @@ void lf_resetStandsForRenewal()
 {
     for (Stand& stand : parkAirport.stands) {
         stand.taken = stand.reserved = stand.blocked = false;
-        int32_t sequence = 0;
-        for (StandOption& option : stand.options)
-            option.sequence = ++sequence;
+        gf_numberOptions(stand);
     }
 }
 

@@ -55,6 +55,16 @@ double lf_secondsToCover(double distanceNm, double knots)
     return knots == 0.0 ? repeatSecondsLimit : distanceNm / (knots / 3600.0);
 }
 
+// A standing aircraft's record that still waits for its admission with one sample takes the next
+// line as its second sample, even a repeat: the line after it would come too late for the
+// admission, which drops a lone sample, and the aircraft would never be placed while it stands.
+bool lf_secondSampleWhileStanding(const LiveAircraft& aircraft, const TrafficLine& line)
+{
+    const PositionSample& last = aircraft.samples.back();
+    return aircraft.objectState == ObjectState::None && aircraft.samples.size() == 1 && !last.airborne &&
+           !line.sample.airborne && last.groundSpeed == 0.0 && line.sample.groundSpeed == 0.0;
+}
+
 // A line that repeats the last one, or whose ground speed jumps by a factor of ten.
 bool lf_ignoredAsRepeat(const LiveAircraft& aircraft, const TrafficLine& line)
 {
@@ -67,7 +77,7 @@ bool lf_ignoredAsRepeat(const LiveAircraft& aircraft, const TrafficLine& line)
         return true;
     if ((g > 5.0 && e >= 10.0 * g) || (e > 5.0 && g >= 10.0 * e) || (g <= 5.0 && e >= 80.0) || (e <= 5.0 && g >= 80.0))
         return true;
-    if (aircraft.extrapolationSteps > 0)
+    if (aircraft.extrapolationSteps > 0 || lf_secondSampleWhileStanding(aircraft, line))
         return false;
     const double turn = lf_trackDifference(sample.track, last.track);
     if (sample.airborne)

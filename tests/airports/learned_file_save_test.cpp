@@ -134,6 +134,71 @@ TEST_F(LearnedFileSaveTest, AHandmadeAirportIsSavedWholeWithFreshQualityFactors)
     EXPECT_THAT(logText(), HasSubstr(" handmade \"airports/learned/stock/EGLL.xml\" saved with 1 update"));
 }
 
+// The stand search leaves out the uses of aircraft that fly live while it computes.
+void leaveEveryUseOut()
+{
+    for (Stand& s : parkAirport.stands)
+        for (StandOption& option : s.options)
+            option.sequence = 0;
+}
+
+TEST_F(LearnedFileSaveTest, UsesLeftOutOfAComputationAreSavedAndReadBackOverTwoStarts)
+{
+    load();
+    const size_t archived = stand("501").options.size();
+    learnUse("501", "KLM1008");
+    leaveEveryUseOut();
+    learnUse("502", "BAW2AB");
+    gf_closeParkAirport();
+
+    // The second start in the same half hour: the aircraft is live again.
+    load();
+    ASSERT_EQ(stand("501").options.size(), archived + 1);
+    EXPECT_EQ(stand("501").options.back().callsign, "KLM1008");
+    leaveEveryUseOut();
+    learnUse("503", "EZY7");
+    const StandOption appended = stand("503").options.back();
+    EXPECT_EQ(appended.sequence, static_cast<int32_t>(stand("503").options.size()));
+    gf_closeParkAirport();
+
+    const std::string saved = readFile(learnedEgll);
+    EXPECT_EQ(count(saved, "<opt "), 3u);
+    for (const char* callsign : {"KLM1008", "BAW2AB", "EZY7"})
+        EXPECT_THAT(saved, HasSubstr(std::string("cs=\"") + callsign + "\"")) << callsign;
+    load();
+    EXPECT_EQ(stand("501").options.back().callsign, "KLM1008");
+    EXPECT_EQ(stand("502").options.back().callsign, "BAW2AB");
+    EXPECT_EQ(stand("503").options.back().callsign, "EZY7");
+}
+
+TEST_F(LearnedFileSaveTest, AHandmadeFileKeepsTheUsesLeftOutOfAComputation)
+{
+    writeLocal(learnedEgll, parkingXml(parameter("airport_name", "London Heathrow") + parameter("handmade", "true") +
+                                           parameter("altitude", "83"),
+                                       "<parkpos id=\"H7\" latitude=\"51.47\" longitude=\"-0.45\" heading=\"90\" "
+                                       "radius=\"40\" cargo=\"false\" ramp=\"false\">\n"
+                                       "<opt reg=\"\" airl=\"BAW\" type=\"A320\" day=\"3\" hh=\"16,17\" cs=\"BAW1\" />\n"
+                                       "<opt reg=\"\" airl=\"EZY\" type=\"A319\" day=\"4\" hh=\"20\" cs=\"EZY5\" />\n"
+                                       "</parkpos>\n"));
+    load();
+    ++parkAirport.standUpdateCount;
+    gf_closeParkAirport();
+    const std::string whole = readFile(learnedEgll);
+    ASSERT_THAT(whole, HasSubstr("cs=\"EZY5\""));
+
+    // The user's own uses, and the quality factors made from them, come through a computation
+    // that left them all out.
+    load();
+    leaveEveryUseOut();
+    ++parkAirport.standUpdateCount;
+    gf_closeParkAirport();
+    EXPECT_EQ(readFile(learnedEgll), whole);
+    load();
+    ASSERT_EQ(stand("H7").options.size(), 2u);
+    EXPECT_EQ(stand("H7").options[0].callsign, "BAW1");
+    EXPECT_EQ(stand("H7").options[1].callsign, "EZY5");
+}
+
 TEST_F(LearnedFileSaveTest, AnotherPublishersFolderIsMadeOnTheFirstSave)
 {
     std::string file = readFile(server / "P3D/archive/stock/EGLL.xml");

@@ -245,10 +245,16 @@ TEST_F(ParkStepTest, AFileThatCannotBeReadClosesTheParkAirportAgain)
 {
     writeFile("airports/my_thirdparty/EGLL.xml", parkingXml(parameter("publisher", "P"), ""));
     userAt(standG1, true);
-    chooseAndLoad();
+    gf_updateParkAirport(false);
+    ASSERT_TRUE(trafficReader.feed.collectCallsigns);
+    trafficReader.feed.callsignsSeen.insert("KLM1008");
+    gf_updateParkAirport(false);
     EXPECT_EQ(parkIcao(), "");
     EXPECT_FALSE(parkAirport.newParkAirport);
     EXPECT_THAT(logText(), HasSubstr("65: Parameter altitude not found"));
+    // No computation follows, so the callsigns are no longer collected.
+    EXPECT_FALSE(trafficReader.feed.collectCallsigns);
+    EXPECT_TRUE(trafficReader.feed.callsignsSeen.empty());
 }
 
 } // namespace

@@ -115,6 +115,35 @@ TEST_F(StandLearning, RealUseIsRefused)
     EXPECT_EQ(parkAirport.standUpdateCount, 0);
 }
 
+TEST_F(StandLearning, AnOptionLeftOutOfAComputationIsTakenBackInByItsAircraft)
+{
+    standsAre({{"A1", 0, 20, {use("G-X", 3, halfHours({10})), use("G-EUPT", 3, halfHours({10})), use("G-Y", 3, {})}},
+               {"A2", 100, 20, {use("G-EUPT", 3, halfHours({10}), false)}},
+               {"A3", 200, 20, {use("G-EUPT", 3, halfHours({10}), true, true)}}});
+    for (Stand& s : parkAirport.stands)
+        for (StandOption& option : s.options)
+            option.sequence = 0; // the aircraft flew live while static parking was computed
+    const Aircraft plane = aircraft(17.0);
+
+    EXPECT_TRUE(gf_addRealOption(1, plane, true, makeWeekTime(3, 11), false));
+    const Stand& a1 = stand("A1");
+    ASSERT_EQ(a1.options.size(), 3u);
+    EXPECT_EQ(a1.options[1].sequence, 2);
+    EXPECT_EQ(a1.options[1].hours, halfHours({10, 11}));
+    EXPECT_EQ(a1.options[0].sequence, 0);
+    EXPECT_EQ(a1.realUse.at(40001).sequence, 2);
+
+    // An archived option taken back in still keeps the learning off for its day.
+    EXPECT_FALSE(gf_addRealOption(2, plane, false, makeWeekTime(3, 11), false));
+    EXPECT_EQ(stand("A2").options.size(), 1u);
+    EXPECT_EQ(stand("A2").options[0].hours, halfHours({10}));
+
+    EXPECT_TRUE(gf_addSoftOption(3, plane, false, makeWeekTime(3, 11)));
+    ASSERT_EQ(stand("A3").options.size(), 1u);
+    EXPECT_EQ(stand("A3").options[0].sequence, 1);
+    EXPECT_EQ(stand("A3").options[0].hours, halfHours({10, 11}));
+}
+
 TEST_F(StandLearning, GapAcrossMidnightFillsBothDays)
 {
     standsAre({{"A1"}});

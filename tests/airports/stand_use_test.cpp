@@ -11,7 +11,7 @@ namespace {
 
 using StandUseOptions = StandFixture;
 
-TEST_F(StandUseOptions, AppendedOptionFollowsTheLastLiveOne)
+TEST_F(StandUseOptions, AppendedOptionTakesTheNextFreeSequence)
 {
     standsAre({{"A1"}});
     Stand& a1 = stand("A1");
@@ -29,15 +29,23 @@ TEST_F(StandUseOptions, AppendedOptionFollowsTheLastLiveOne)
     EXPECT_FALSE(first.soft);
     EXPECT_TRUE(first.secondCallsign.empty());
 
-    // Last live option 7, three dropped after it: they go, the new option is 8.
-    a1.options.clear();
-    for (int32_t sequence : {1, 7, 0, 0, 0}) {
-        a1.options.push_back(use("G-X", 1, {}));
-        a1.options.back().sequence = sequence;
+    // Options left out of a computation stay, and their numbers stay free for them.
+    struct Case {
+        std::vector<int32_t> sequences;
+        int32_t appended;
+    };
+    for (const Case& c : {Case{{1, 2, 0}, 4}, Case{{0, 0}, 3}, Case{{1, 7, 0, 0, 0}, 8}}) {
+        a1.options.clear();
+        for (const int32_t sequence : c.sequences) {
+            a1.options.push_back(use("G-X", 1, {}));
+            a1.options.back().sequence = sequence;
+        }
+        EXPECT_EQ(lf_appendStandOption(a1, plane, true, makeWeekTime(1, 0), "", ""), c.appended);
+        ASSERT_EQ(a1.options.size(), c.sequences.size() + 1);
+        EXPECT_TRUE(a1.options.back().soft);
+        for (size_t i = 0; i < c.sequences.size(); ++i)
+            EXPECT_EQ(a1.options[i].sequence, c.sequences[i]);
     }
-    EXPECT_EQ(lf_appendStandOption(a1, plane, true, makeWeekTime(1, 0), "", ""), 8);
-    ASSERT_EQ(a1.options.size(), 3u);
-    EXPECT_TRUE(a1.options.back().soft);
 }
 
 TEST_F(StandUseOptions, TestRangeLooksBackIntoThePreviousDay)
@@ -82,6 +90,13 @@ TEST_F(StandUseOptions, MarkingASlotRecordsTheCallsign)
 
     EXPECT_TRUE(lf_markOptionSlot(a1, makeWeekTime(2, 1), 2, "EZY9"));
     EXPECT_EQ(a1.options[1].callsign, "EZY9");
+
+    // An empty callsign takes the copy even when it is the option's second callsign already.
+    a1.options[1].callsign.clear();
+    a1.options[1].secondCallsign = "EZY9";
+    EXPECT_TRUE(lf_markOptionSlot(a1, makeWeekTime(2, 2), 2, "EZY9_"));
+    EXPECT_EQ(a1.options[1].callsign, "EZY9");
+    EXPECT_EQ(a1.options[1].secondCallsign, "EZY9");
 
     EXPECT_FALSE(lf_markOptionSlot(a1, makeWeekTime(2, 1), 0, "X"));
     EXPECT_FALSE(lf_markOptionSlot(a1, makeWeekTime(2, 1), 3, "X"));

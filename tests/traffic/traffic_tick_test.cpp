@@ -6,6 +6,7 @@
 #include "core/parameter_catalogue.h"
 #include "tests/traffic/simlink_fixture.h"
 #include "traffic/live_line_queue.h"
+#include "traffic/livery_cache.h"
 #include "traffic/traffic_tick.h"
 #include "traffic/weather_reader.h"
 
@@ -365,6 +366,7 @@ TEST_F(TrafficTickTest, LinesThatRepeatTheLastOneOrJumpInSpeedAreIgnored)
         bool airborne;
         int32_t extrapolationSteps;
         bool taken;
+        bool created = false; // else the record still waits for its admission with one sample
     };
     const std::vector<Case> cases{
         {"within one second", 300, 90, 300, 120, 1.0, true, 0, false},
@@ -384,8 +386,12 @@ TEST_F(TrafficTickTest, LinesThatRepeatTheLastOneOrJumpInSpeedAreIgnored)
         {"slow at 120 knots", 120, 90, 120, 90.5, 4.0, true, 0, true},
         {"taxiing within 20 m", 10, 90, 10, 91.5, 3.5, false, 0, false},
         {"taxiing beyond 20 m", 10, 90, 10, 91.5, 4.0, false, 0, true},
-        {"standing within 15 s", 0, 90, 0, 90, 14.0, false, 0, false},
-        {"standing after 15 s", 0, 90, 0, 90, 16.0, false, 0, true},
+        {"standing within 15 s", 0, 90, 0, 90, 14.0, false, 0, false, true},
+        {"standing after 15 s", 0, 90, 0, 90, 16.0, false, 0, true, true},
+        {"standing within 15 s, the second sample", 0, 90, 0, 90, 14.0, false, 0, true},
+        {"standing within one second, the second sample", 0, 90, 0, 90, 1.0, false, 0, false},
+        {"creeping within 15 s while waiting", 1, 90, 1, 90, 14.0, false, 0, false},
+        {"stopping within 15 s while waiting", 1, 90, 0, 90, 14.0, false, 0, false},
         {"taxiing fast", 31, 90, 31, 90, 2.0, false, 0, true},
     };
     for (const Case& c : cases) {
@@ -397,6 +403,8 @@ TEST_F(TrafficTickTest, LinesThatRepeatTheLastOneOrJumpInSpeedAreIgnored)
         gf_trafficTick();
         ASSERT_EQ(g_liveAircraft.size(), 1u) << c.name;
         g_liveAircraft[0].extrapolationSteps = c.extrapolationSteps;
+        if (c.created)
+            g_liveAircraft[0].objectState = ObjectState::CreateRequested;
 
         TrafficLine next = line(0x400001, "BAW123", lineTime + c.seconds, c.airborne ? 30000.0 : 0.0);
         next.sample.groundSpeed = c.speed;
@@ -406,6 +414,26 @@ TEST_F(TrafficTickTest, LinesThatRepeatTheLastOneOrJumpInSpeedAreIgnored)
         ASSERT_EQ(g_liveAircraft.size(), 1u) << c.name;
         EXPECT_EQ(g_liveAircraft[0].lastLineTime == lineTime + c.seconds, c.taken) << c.name;
     }
+}
+
+TEST_F(TrafficTickTest, AStandingAircraftReportedEveryFifteenSecondsIsPlacedWithinOneIntervalAfterTheFeedDelay)
+{
+    g_userAircraft.latitude = 40.0;
+    g_userAircraft.longitude = 10.0;
+    liveryCache.insert_or_assign(0x484E02u, "Boeing 737-800 KLM");
+    for (int32_t report = 0; report < 4; ++report) {
+        TrafficLine standing = line(0x484E02, "KLM1008", lineTime + 15.0 * report, 0.0);
+        standing.sample.groundSpeed = 0.0;
+        standing.sample.track = 180.0;
+        feed(standing);
+        runTicksUntil(1500 * (report + 1)); // a report interval of traffic time
+        if (report == 2) { // the first sample was due at 3000
+            EXPECT_THAT(takeSentCreates(), ElementsAre("KLM1008"));
+        }
+    }
+    ASSERT_EQ(g_liveAircraft.size(), 1u);
+    EXPECT_EQ(g_liveAircraft[0].objectState, ObjectState::CreateRequested);
+    EXPECT_THAT(takeSentCreates(), IsEmpty());
 }
 
 TEST_F(TrafficTickTest, LinesOfAnAircraftBeingRemovedOrChangingItsLiveryAreSwallowed)
