@@ -268,6 +268,9 @@ void lf_intEditProc(IntEditParameter& parameter)
     } else if (&parameter == &LATERAL_RANGE) {
         if (procesTbInt(parameter)) {
             parkChangesPending = true;
+            // The typed range is the user's range: an auto-range switch-off that the worker has not
+            // served yet restores this one, not an older one.
+            g_manualRange = LATERAL_RANGE.value.load();
             g_lateralRangeRequest = true;
         }
     } else if (&parameter == &MAX_LIVE) {
