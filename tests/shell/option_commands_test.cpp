@@ -182,6 +182,7 @@ TEST_F(OptionTest, RangeActionsBeforeTheWorkerServesThemKeepTheirOrder)
     EXPECT_NE(lateralRangeNm, 35.0);
     EXPECT_EQ(lateralRangeNm, LATERAL_RANGE.value);
     EXPECT_EQ(g_manualRange, 35);
+    parkChangesPending = false;
 }
 
 TEST_F(OptionTest, TheLightsOfParkedAircraftAreLeftToTheWorker)
