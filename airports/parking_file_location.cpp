@@ -142,7 +142,8 @@ std::string gf_locateParkingFile(const std::string& icao)
         if (redirectTarget(folder, icao, redirected)) {
             if (usableRedirectTarget(redirected))
                 return redirected;
-            gf_logWarning(fmt::format("{} names no parking file", (folder / gf_redirectFileName(icao)).generic_string()));
+            const fs::path redirect = folder / gf_redirectFileName(icao);
+            gf_logWarning(fmt::format("{} names no parking file", redirect.generic_string()));
             return {};
         }
         const fs::path file = folder / gf_parkingFileName(icao);

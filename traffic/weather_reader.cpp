@@ -62,7 +62,8 @@ Qnh rawQnh(const nlohmann::json& document, std::string_view datagram)
         static_cast<void>(document.at("QNH")); // throws: the datagram is no object
     const auto member = document.find("QNH");
     // An empty object or array says no more than null.
-    if (member == document.end() || member->is_null() || ((member->is_array() || member->is_object()) && member->empty())) {
+    const bool emptyValue = member != document.end() && (member->is_array() || member->is_object()) && member->empty();
+    if (member == document.end() || member->is_null() || emptyValue) {
         noQnh();
         return std::nullopt;
     }

@@ -201,8 +201,9 @@ TEST_F(AircraftCfgReader, LinesOfAnyLengthAreRead)
     lines[9] = "title=" + longTitle; // the AAL section's title
     lines.insert(lines.begin(), std::string(100000, '['));
     const auto liveries = readFile(lines);
-    EXPECT_THAT(describe(liveries), ElementsAre("AAL|B738|" + longTitle + "||4|cargo", "AAL|B738|AI B738 KLM|PH-BXA|4|pax",
-                                                "DLH|B738|AI B738 KLM|PH-BXA|4|pax", "KLM|B738|AI B738 KLM|PH-BXA|4|pax"));
+    EXPECT_THAT(describe(liveries),
+                ElementsAre("AAL|B738|" + longTitle + "||4|cargo", "AAL|B738|AI B738 KLM|PH-BXA|4|pax",
+                            "DLH|B738|AI B738 KLM|PH-BXA|4|pax", "KLM|B738|AI B738 KLM|PH-BXA|4|pax"));
     EXPECT_THAT(asVector(incompleteSectionLines.lines), IsEmpty());
 }
 
