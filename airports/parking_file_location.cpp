@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/text_files.h"
 #include "core/xml_helpers.h"
+#include "platform/system/foreign_path.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -57,6 +58,18 @@ bool redirectTarget(const fs::path& folder, const std::string& icao, std::string
 {
     const fs::path redirect = folder / gf_redirectFileName(icao);
     return fs::exists(redirect) && lf_readRedirectFile(redirect, path);
+}
+
+// Whether the loader may be handed the redirect's target: a text without NUL that, when local,
+// names a regular file or nothing (a missing file is the loader's to report).
+bool usableRedirectTarget(const std::string& path)
+{
+    if (path.find('\0') != std::string::npos)
+        return false;
+    if (!lf_isLocalPath(path))
+        return true;
+    const fs::file_status status = fs::status(path);
+    return status.type() == fs::file_type::not_found || fs::is_regular_file(status);
 }
 
 bool downloadTo(const std::string& url, const fs::path& localPath)
@@ -126,8 +139,13 @@ std::string gf_locateParkingFile(const std::string& icao)
         return {};
     for (const fs::path& folder : {myThirdpartyFolder, myOrbxFolder}) {
         std::string redirected;
-        if (redirectTarget(folder, icao, redirected))
-            return redirected;
+        if (redirectTarget(folder, icao, redirected)) {
+            if (usableRedirectTarget(redirected))
+                return redirected;
+            const fs::path redirect = folder / gf_redirectFileName(icao);
+            gf_logWarning(fmt::format("{} names no parking file", redirect.generic_string()));
+            return {};
+        }
         const fs::path file = folder / gf_parkingFileName(icao);
         if (fs::exists(file))
             return file.generic_string();
@@ -167,8 +185,7 @@ bool lf_readRedirectFile(const fs::path& redirect, std::string& path)
     const size_t lastL = line.rfind('l');
     line = lastL == std::string::npos ? std::string() : line.substr(0, lastL + 1);
     // Redirect files are written with either separator.
-    std::replace(line.begin(), line.end(), '\\', '/');
-    path = std::move(line);
+    path = sys::foreignPath(line).string();
     return true;
 }
 

@@ -64,7 +64,7 @@ void lf_processAreaBlock(const std::vector<std::string>& block, std::vector<std:
         std::string value = gf_trim(std::string_view(line).substr(equals + 1));
         if (value.find(":\\") == std::string::npos)
             value = (sys::foreignPath(SIM_INSTALL_PATH.getValue()) / sys::foreignPath(value)).string();
-        if (lf_isInStockSceneryFolder(value))
+        if (lf_isInStockSceneryFolder(sys::findWithoutCase(sys::foreignPath(value)).string()))
             continue;
         gf_logLine(fmt::format("      found:{}", value));
         folders.push_back(std::move(value));

@@ -20,7 +20,8 @@ void lf_readSceneryAddonsXml(std::vector<std::string>& folders);
 
 // The text names one of the simulator's stock scenery folders.
 bool lf_isStockSceneryLine(const std::string& text);
-// The path lies in the stock scenery folder (a text test; both separators count alike).
+// The path, already mapped from its Windows text, lies in the stock scenery folder (a text
+// test; both separators count alike).
 bool lf_isInStockSceneryFolder(const std::string& path);
 
 } // namespace apx

@@ -38,8 +38,6 @@ bool holdsLineBreak(std::string_view text) { return std::any_of(text.begin(), te
 
 bool lf_matchKey(std::string_view key, std::string_view line, std::string& value)
 {
-    if (line.size() > maxKeyLineLength)
-        return false;
     size_t i = skipSpaces(line, 0);
     if (!startsWithoutCase(line, i, key))
         return false;
@@ -62,8 +60,6 @@ bool lf_matchKey(std::string_view key, std::string_view line, std::string& value
 std::string_view lf_matchFltsimHeader(std::string_view line)
 {
     constexpr std::string_view opening = "[fltsim.";
-    if (line.size() > maxKeyLineLength)
-        return {};
     size_t i = skipSpaces(line, 0);
     if (!startsWithoutCase(line, i, opening))
         return {};
@@ -82,7 +78,7 @@ std::string lf_matchIvaoModelPath(std::string_view path)
 {
     constexpr std::string_view setFolder = "\\IVAO_MTL";
     constexpr std::string_view modelPrefix = "IVAO_";
-    if (path.size() > maxKeyLineLength || holdsLineBreak(path))
+    if (holdsLineBreak(path))
         return {};
     std::string text(path);
     std::replace(text.begin(), text.end(), '/', '\\');
@@ -107,7 +103,7 @@ std::string lf_matchIvaoModelPath(std::string_view path)
 
 std::string lf_matchIvaoTitleAirline(std::string_view modelCode, std::string_view title)
 {
-    if (title.size() > maxKeyLineLength || !startsWithoutCase(title, 0, modelCode))
+    if (!startsWithoutCase(title, 0, modelCode))
         return {};
     const size_t code = skipSpaces(title, modelCode.size());
     if (title.size() - code < 3 || !std::all_of(title.begin() + static_cast<std::ptrdiff_t>(code),

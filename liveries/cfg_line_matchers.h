@@ -8,9 +8,6 @@
 
 namespace apx {
 
-// Lines longer than this are never key lines or headers: no real value is this long.
-inline constexpr size_t maxKeyLineLength = 4096;
-
 // The keys of [fltsim.N] sections and of the [General] section.
 inline constexpr std::string_view keyTitle = "title";
 inline constexpr std::string_view keyAtcParkingCodes = "atc_parking_codes";

@@ -97,6 +97,27 @@ bool lf_refuseIntText(IntEditParameter& parameter, NumberText kind, const std::s
     return false;
 }
 
+// The new value of a number box: stored, reported and shown.
+bool lf_takeIntValue(IntEditParameter& parameter, int32_t newValue)
+{
+    // The wanted percentage holds for this run only.
+    if (&parameter == &parking_percentage)
+        parameter.value = newValue;
+    else
+        parameter.setAndSave(newValue);
+    lf_show(fmt::format("The new {} is {}", parameter.name, parameter.value.load()), false);
+    parameter.showValue();
+    return true;
+}
+
+// The new maximum fit: reported and shown.
+bool lf_showNewMaxFit(FloatEditParameter& parameter)
+{
+    lf_show(fmt::format("The new {} is {:.1F}", parameter.name, parameter.value.load()), false);
+    parameter.showValue();
+    return true;
+}
+
 void lf_requestDestination(const std::string& icao, LatLon position)
 {
     std::lock_guard lock(destinationMutex);
@@ -179,8 +200,11 @@ bool procesTbInt(IntEditParameter& parameter)
         parameter.showValue();
         return false;
     }
+    // An empty box gives the setting its default back; the wanted percentage becomes 0.
+    if (text->empty())
+        return lf_takeIntValue(parameter,
+                               &parameter == &parking_percentage ? 0 : parameter.clamped(parameter.defaultValue));
     int64_t number = 0;
-    // An empty box is no number either: it keeps the value.
     if (const NumberText kind = lf_parseIntText(*text, number); kind != NumberText::value)
         return lf_refuseIntText(parameter, kind, *text);
     if (number == parameter.value) {
@@ -188,15 +212,7 @@ bool procesTbInt(IntEditParameter& parameter)
         parameter.showValue();
         return false;
     }
-    const int32_t newValue = parameter.clamped(number);
-    // The wanted percentage holds for this run only.
-    if (&parameter == &parking_percentage)
-        parameter.value = newValue;
-    else
-        parameter.setAndSave(newValue);
-    lf_show(fmt::format("The new {} is {}", parameter.name, parameter.value.load()), false);
-    parameter.showValue();
-    return true;
+    return lf_takeIntValue(parameter, parameter.clamped(number));
 }
 
 bool procesTbFloat(FloatEditParameter& parameter)
@@ -205,6 +221,11 @@ bool procesTbFloat(FloatEditParameter& parameter)
     if (!text) {
         parameter.showValue();
         return false;
+    }
+    if (text->empty()) {
+        parameter.value = std::clamp(parameter.defaultValue, parameter.minValue, parameter.maxValue);
+        MAX_FIT.setAndSave(MAX_FIT.clamped(MAX_FIT.defaultValue));
+        return lf_showNewMaxFit(parameter);
     }
     float number = 0;
     if (lf_parseFloatText(*text, number) != NumberText::value) {
@@ -221,9 +242,7 @@ bool procesTbFloat(FloatEditParameter& parameter)
     MAX_FIT.setAndSave(MAX_FIT.clamped(static_cast<int64_t>(std::round(2.0f * hours)) - 1));
     parameter.value = std::clamp(static_cast<float>(MAX_FIT.value) * 0.5f + 0.5f, parameter.minValue,
                                  parameter.maxValue);
-    lf_show(fmt::format("The new {} is {:.1F}", parameter.name, parameter.value.load()), false);
-    parameter.showValue();
-    return true;
+    return lf_showNewMaxFit(parameter);
 }
 
 bool gf_showResponseTime()
@@ -249,6 +268,9 @@ void lf_intEditProc(IntEditParameter& parameter)
     } else if (&parameter == &LATERAL_RANGE) {
         if (procesTbInt(parameter)) {
             parkChangesPending = true;
+            // The typed range is the user's range: an auto-range switch-off that the worker has not
+            // served yet restores this one, not an older one.
+            g_manualRange = LATERAL_RANGE.value.load();
             g_lateralRangeRequest = true;
         }
     } else if (&parameter == &MAX_LIVE) {

@@ -1,10 +1,12 @@
 #include "shell/scan_drivers.h"
 
 #include "airports/parking_services.h"
+#include "airports/scenery_sources.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "liveries/livery_scan_services.h"
+#include "platform/system/foreign_path.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -72,8 +74,7 @@ void lf_collectAddonFolders(const std::array<StringParameter*, 10>& parameters, 
         std::string value = parameter->getValue();
         if (value.empty())
             continue;
-        const std::string stock = g_stockAirportsPath.string();
-        if (value.size() >= stock.size() && value.find(stock) != std::string::npos)
+        if (lf_isInStockSceneryFolder(sys::findWithoutCase(sys::foreignPath(value)).string()))
             throw UserErrorException(
                 42, fmt::format("parameter {} points to stock airports instead of add-on airports!", parameter->name));
         folders.push_back(std::move(value));

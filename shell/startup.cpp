@@ -15,6 +15,7 @@
 #include "core/update_check.h"
 #include "liveries/code_fixes.h"
 #include "platform/gui/controls.h"
+#include "platform/system/foreign_path.h"
 #include "shell/error_reporting.h"
 #include "shell/final_exit.h"
 #include "shell/install_path_choice.h"
@@ -270,7 +271,7 @@ void lf_setUpDataFolders()
 
 void lf_checkStockAirportsPath()
 {
-    g_stockAirportsPath = fs::path(SIM_INSTALL_PATH.getValue()) / "Scenery";
+    g_stockAirportsPath = sys::findWithoutCase(sys::foreignPath(SIM_INSTALL_PATH.getValue()), "Scenery");
     std::error_code error;
     if (!fs::exists(g_stockAirportsPath, error))
         mainWindow.showStatus(fmt::format("Stock airports path does not exist: {}", g_stockAirportsPath.string()), true);

@@ -14,7 +14,8 @@ namespace apx {
 extern std::atomic<int32_t> g_userMaxLive;
 // The user's range, restored when auto range is switched off.
 extern std::atomic<int32_t> g_manualRange;
-// SIM_INSTALL_PATH joined with "Scenery"; set by the start-up, read-only afterwards.
+// SIM_INSTALL_PATH, mapped from its Windows text, joined with "Scenery"; set by the start-up,
+// read-only afterwards.
 extern std::filesystem::path g_stockAirportsPath;
 // The reference database and fixes.xml are loaded (once per process).
 extern bool g_referenceDataLoaded;

@@ -246,7 +246,7 @@ void lf_readVersionReply(const std::string& reply)
     const nlohmann::json* version = member("version");
     const nlohmann::json* level = member("level");
     const std::string versionText = version ? version->get<std::string>() : "?";
-    g_professionalFeed = !level || level->get<int64_t>() == 2;
+    g_professionalFeed = !level || level->get<double>() == 2.0; // 2.5 is no level 2
     mainWindow.realTrafficVersionText.set(
         fmt::format("RT{} edition: {}", g_professionalFeed ? " prof" : " stnd", versionText));
     mainWindow.invalidate(indicatorBand);

@@ -58,14 +58,12 @@ void logStrange(auto value, std::string_view datagram)
 Qnh rawQnh(const nlohmann::json& document, std::string_view datagram)
 {
     const auto noQnh = [&] { gf_logLine(fmt::format("no QNH {}", datagram)); };
-    if (document.is_null() || (document.is_array() && document.empty())) {
-        noQnh();
-        return std::nullopt;
-    }
     if (!document.is_object())
         static_cast<void>(document.at("QNH")); // throws: the datagram is no object
     const auto member = document.find("QNH");
-    if (member == document.end() || member->is_null()) {
+    // An empty object or array says no more than null.
+    const bool emptyValue = member != document.end() && (member->is_array() || member->is_object()) && member->empty();
+    if (member == document.end() || member->is_null() || emptyValue) {
         noQnh();
         return std::nullopt;
     }

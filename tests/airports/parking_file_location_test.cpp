@@ -61,6 +61,21 @@ TEST_F(LocationTest, LocatesTheFirstOfRedirectsLocalFilesAndTheStockArchive)
     }
 }
 
+TEST_F(LocationTest, RedirectsToAFolderOrHoldingANulNameNoFile)
+{
+    using namespace std::string_literals;
+    fs::create_directories("airports/my_ORBX/EDDF.xml");
+    writeLocal("airports/my_ORBX/EDDM.xml", "x");
+    writeLocal("airports/my_thirdparty/EDDM.xml", "x");
+    writeStockFile("EDDM", parameter("altitude", "1"));
+    for (const std::string& target : {"airports/my_ORBX/EDDF.xml\n"s, "airports/my_ORBX\\EDDF.xml\n"s,
+                                      "airports/my_ORBX/EDDM.xml\0.xml\n"s, "archive/stock/EDDM.xml\0l\n"s}) {
+        writeLocal("airports/my_thirdparty/EDDM.txt", target);
+        EXPECT_EQ(gf_locateParkingFile("EDDM"), "") << target;
+    }
+    EXPECT_THAT(logText(), HasSubstr("===> airports/my_thirdparty/EDDM.txt names no parking file"));
+}
+
 TEST_F(LocationTest, AFailedProbeLeavesNoFileBehind)
 {
     EXPECT_FALSE(lf_probeStockFile("EGLL"));

@@ -75,6 +75,17 @@ TEST_F(ScanSources, RelativeAndStockPaths)
                 ElementsAre((install / "Addon Scenery/KSEA").string(), "/opt/addons/EGLL"));
 }
 
+TEST_F(ScanSources, WindowsTextsInTheStockSceneryAreFoundThere)
+{
+    const fs::path drive = dir.path() / "drives" / "d";
+    fs::create_directories(drive / "Sims" / "Prepar3D v5" / "Scenery" / "0601");
+    g_stockAirportsPath = drive / "Sims" / "Prepar3D v5" / "Scenery";
+    EXPECT_THAT(readCfg("[Area.001]\nLocal=D:\\Sims\\Prepar3D v5\\Scenery\\0601\nActive=TRUE\n"
+                        "[Area.002]\nLocal=d:\\SIMS\\prepar3d v5\\scenery\\0601\\\nActive=TRUE\n"
+                        "[Area.003]\nLocal=D:\\Sims\\Addons\\KSEA\nActive=TRUE\n"),
+                ElementsAre("D:\\Sims\\Addons\\KSEA"));
+}
+
 TEST_F(ScanSources, AreaWordsInsideASectionSplitIt)
 {
     // "Bay Area" is a header: Local and Active fall into two blocks; a Local path with Area in it

@@ -190,15 +190,21 @@ TEST_F(AircraftCfgReader, RefusedFilesGiveNoRecords)
     EXPECT_FALSE(scannedTitles.contains("AI B738 KLM"));
 }
 
-TEST_F(AircraftCfgReader, ALineOfAHundredThousandCharactersIsRefused)
+TEST_F(AircraftCfgReader, LinesOfAnyLengthAreRead)
 {
     auto lines = typicalFile;
-    lines[2] = "title=" + std::string(100000, 'K'); // the title line of the KLM section
+    std::string codes;
+    while (codes.size() < 50000)
+        codes += "KLM, AAL,";
+    lines[6] = "atc_parking_codes=" + codes + "DLH"; // the KLM section's codes
+    const std::string longTitle = "AI B738 " + std::string(100000, 'A');
+    lines[9] = "title=" + longTitle; // the AAL section's title
     lines.insert(lines.begin(), std::string(100000, '['));
     const auto liveries = readFile(lines);
-    ASSERT_EQ(liveries.size(), 1u);
-    EXPECT_EQ(liveries.front().airline, "AAL");
-    EXPECT_THAT(asVector(incompleteSectionLines.lines), ElementsAre(folder.string() + " [fltsim.0] misses title"));
+    EXPECT_THAT(describe(liveries),
+                ElementsAre("AAL|B738|" + longTitle + "||4|cargo", "AAL|B738|AI B738 KLM|PH-BXA|4|pax",
+                            "DLH|B738|AI B738 KLM|PH-BXA|4|pax", "KLM|B738|AI B738 KLM|PH-BXA|4|pax"));
+    EXPECT_THAT(asVector(incompleteSectionLines.lines), IsEmpty());
 }
 
 TEST_F(AircraftCfgReader, FileSystemFailureInASectionIsLoggedAndPassedOn)

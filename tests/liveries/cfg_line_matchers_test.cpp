@@ -207,17 +207,18 @@ TEST(CfgLineMatchers, IvaoTitleMatcherFollowsThePattern)
     }
 }
 
-TEST(CfgLineMatchers, LinesOfAHundredThousandCharactersAreRefusedSafely)
+TEST(CfgLineMatchers, LinesOfAHundredThousandCharactersAreRead)
 {
     const std::string value(100000, 'A');
     std::string found;
-    EXPECT_FALSE(lf_matchKey(keyTitle, "title=" + value, found));
-    EXPECT_FALSE(lf_matchKey(keyTitle, "title=" + std::string(100000, ' ') + "x", found));
-    EXPECT_TRUE(found.empty());
-    EXPECT_TRUE(lf_matchFltsimHeader("[fltsim." + std::string(100000, '1') + "]").empty());
-    EXPECT_TRUE(lf_matchIvaoTitleAirline("B738", "B738 " + value).empty());
-    // At the bound a line is still read.
-    const std::string longest = "title=" + std::string(maxKeyLineLength - 6, 'B');
-    EXPECT_TRUE(lf_matchKey(keyTitle, longest, found));
-    EXPECT_EQ(found.size(), maxKeyLineLength - 6);
+    EXPECT_TRUE(lf_matchKey(keyTitle, "title=" + value, found));
+    EXPECT_EQ(found, value);
+    EXPECT_TRUE(lf_matchKey(keyTitle, "title=" + std::string(100000, ' ') + "x" + std::string(100000, '\t'), found));
+    EXPECT_EQ(found, "x");
+    EXPECT_FALSE(lf_matchKey(keyTitle, "title=" + std::string(100000, ' '), found));
+    const std::string digits(100000, '1');
+    EXPECT_EQ(lf_matchFltsimHeader("[fltsim." + digits + "]"), digits);
+    EXPECT_EQ(lf_matchIvaoTitleAirline("B738", "B738 " + value), "AAA");
+    const std::string folders = "C:" + std::string(50000, '\\') + "\\IVAO_MTL\\IVAO_B738\\aircraft.cfg";
+    EXPECT_EQ(lf_matchIvaoModelPath(folders), "B738");
 }

@@ -1,3 +1,4 @@
+#include "core/parameter_file.h"
 #include "liveries/livery_index.h"
 #include "shell/auto_range.h"
 #include "shell/main_loop.h"
@@ -145,6 +146,43 @@ TEST_F(OptionTest, AutoRangeOffBringsBackTheManualRangeThroughTheWorker)
     EXPECT_FALSE(window.isEnabled(LATERAL_RANGE.controlId));
     EXPECT_TRUE(window.isEnabled(AUTO_RANGE_ABOVE_HEIGHT.controlId));
     EXPECT_TRUE(g_autoRangeRequest);
+}
+
+TEST_F(OptionTest, RangeActionsBeforeTheWorkerServesThemKeepTheirOrder)
+{
+    AUTO_RANGE.value = true;
+    window.setChecked(AUTO_RANGE.controlId, true);
+    g_autoRangeRequest = false;
+    g_lateralRangeRequest = false;
+    g_manualRange = 40;
+    LATERAL_RANGE.value = 10;
+    gf_setLateralRange(10);
+    // Off, then a range typed: the typed range works.
+    window.click(AUTO_RANGE.controlId);
+    enter(LATERAL_RANGE, "25");
+    gf_serveOptionRequests();
+    EXPECT_EQ(LATERAL_RANGE.value, 25);
+    EXPECT_EQ(lateralRangeNm, 25.0);
+    EXPECT_EQ(lateralRangeMetres, 25 * 1852);
+    EXPECT_EQ(boxText(LATERAL_RANGE), "25");
+    EXPECT_EQ(storedValue("LATERAL_RANGE"), "25");
+
+    // A range typed, then on and off again: the typed range comes back.
+    enter(LATERAL_RANGE, "30");
+    window.click(AUTO_RANGE.controlId);
+    window.click(AUTO_RANGE.controlId);
+    gf_serveOptionRequests();
+    EXPECT_EQ(LATERAL_RANGE.value, 30);
+    EXPECT_EQ(lateralRangeNm, 30.0);
+
+    // A range typed, then on: the automatic range works.
+    enter(LATERAL_RANGE, "35");
+    window.click(AUTO_RANGE.controlId);
+    gf_serveOptionRequests();
+    EXPECT_NE(lateralRangeNm, 35.0);
+    EXPECT_EQ(lateralRangeNm, LATERAL_RANGE.value);
+    EXPECT_EQ(g_manualRange, 35);
+    parkChangesPending = false;
 }
 
 TEST_F(OptionTest, TheLightsOfParkedAircraftAreLeftToTheWorker)

@@ -28,11 +28,12 @@ TEST_F(OptionTest, ANumberBoxAppliesItsTextOnEnterAndRefusesWhatIsNoValue)
         {"-40", -1, "-1", "The new MAX_LIVE is -1"},
         {"abc", -1, "-1", "invalid input: abc"},
         {"nan", -1, "-1", "invalid input: nan"},
-        {"", -1, "-1", "invalid input: "},
         {"99999999999", -1, "-1", ""},
         {"1e999", -1, "-1", ""},
         {"-3.5e12", -1, "-1", ""},
         {"2.5e1", 2, "2", "The new MAX_LIVE is 2"},
+        {" ", 2, "2", "invalid input:  "},
+        {"", -1, "-1", "The new MAX_LIVE is -1"}, // the default
     };
     for (const IntCase& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -75,10 +76,12 @@ TEST_F(OptionTest, TheWantedPercentageHoldsForThisRunOnly)
     EXPECT_EQ(parking_percentage.value, 45);
     EXPECT_EQ(storedValue("parking_percentage"), "<none>");
     EXPECT_EQ(status(), "The new parking_percentage is 45");
-    // An empty box is no number: the value stays.
+    // An empty box wants no parked aircraft, for this run too.
     enter(parking_percentage, "");
-    EXPECT_EQ(parking_percentage.value, 45);
-    EXPECT_EQ(boxText(parking_percentage), "45");
+    EXPECT_EQ(parking_percentage.value, 0);
+    EXPECT_EQ(boxText(parking_percentage), "0");
+    EXPECT_EQ(storedValue("parking_percentage"), "<none>");
+    EXPECT_EQ(status(), "The new parking_percentage is 0");
 }
 
 TEST_F(OptionTest, ANewRangeReachesTheTrafficThroughTheWorker)
@@ -158,7 +161,7 @@ TEST_F(OptionTest, TheMaximumFitIsAWholeOrHalfHourAndRefusesWhatIsNoNumber)
     const std::vector<FitCase> cases{
         {"3.3", 3.5f, "6"},     {"0.2", 0.5f, "0"},     {"30", 24.0f, "47"}, {" 7.74xyz", 7.5f, "14"},
         {"nan", 7.5f, "14"},    {"inf", 7.5f, "14"},    {"1e999", 7.5f, "14"}, {"abc", 7.5f, "14"},
-        {"", 7.5f, "14"},       {"-inf", 7.5f, "14"},
+        {"-inf", 7.5f, "14"},   {" ", 7.5f, "14"},      {"", 24.0f, "47"}, // the default
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -170,6 +173,29 @@ TEST_F(OptionTest, TheMaximumFitIsAWholeOrHalfHourAndRefusesWhatIsNoNumber)
     for (const char* refused : {"nan", "inf", "1e999", "abc"})
         EXPECT_NE(log().find(fmt::format("procesTbFloat exception stof, h={} ", refused)), std::string::npos) << refused;
     EXPECT_EQ(log().find("===> procesTbFloat"), std::string::npos);
+}
+
+TEST_F(OptionTest, AnEmptyBoxResetsItsSettingToTheDefault)
+{
+    AIRPORT_RANGE.setAndSave(35);
+    enter(AIRPORT_RANGE, "");
+    EXPECT_EQ(AIRPORT_RANGE.value, 20);
+    EXPECT_EQ(storedValue("AIRPORT_RANGE"), "20");
+    EXPECT_EQ(boxText(AIRPORT_RANGE), "20");
+    EXPECT_EQ(status(), "The new AIRPORT_RANGE is 20");
+
+    parkAirport.standsLoaded = true;
+    INITIAL_LOAD_ONLY.value = true;
+    enter(MAX_FIT_FL, "3");
+    window.typeText(MAX_FIT_FL.controlId, "");
+    EXPECT_TRUE(procesTbFloat(MAX_FIT_FL));
+    EXPECT_EQ(MAX_FIT_FL.value, 24.0f);
+    EXPECT_EQ(MAX_FIT.value, 47);
+    EXPECT_EQ(storedValue("MAX_FIT"), "47");
+    EXPECT_EQ(boxText(MAX_FIT_FL), "24");
+    EXPECT_EQ(status(), "The new MAX_FIT_FL is 24.0");
+    parkAirport.standsLoaded = false;
+    INITIAL_LOAD_ONLY.value = false;
 }
 
 TEST_F(OptionTest, TheMaximumFitReportsItsNewValueAndIgnoresEnterWithoutAParkAirport)

@@ -127,6 +127,32 @@ TEST_F(ScanDriversTest, AnAfolderInsideTheStockSceneryStopsAManualScanBeforeAnyt
     EXPECT_EQ(storedValue("SCAN_AIRPORTS"), "true");
 }
 
+TEST_F(ScanDriversTest, AWindowsInstallPathIsMappedForTheStockSceneryChecks)
+{
+    ::setenv("APX_DRIVES", (dir / "drives").c_str(), 1);
+    const fs::path install = dir / "drives" / "d" / "Sims" / "Prepar3D v5";
+    SIM_INSTALL_PATH.setValue("D:\\Sims\\Prepar3D v5");
+    lf_checkStockAirportsPath();
+    EXPECT_EQ(statusText(), "Stock airports path does not exist: " + (install / "Scenery").string());
+
+    fs::create_directories(install / "scenery" / "World");
+    mainWindow.clearStatus();
+    lf_checkStockAirportsPath();
+    EXPECT_EQ(g_stockAirportsPath, install / "scenery");
+    EXPECT_EQ(statusText(), "");
+    for (const char* folder : {"D:\\Sims\\Prepar3D v5\\Scenery\\World", "d:/sims/prepar3d v5/SCENERY/World/"}) {
+        afolder0.setValue(folder);
+        EXPECT_EQ(userError([] {
+                      std::vector<std::string> folders;
+                      lf_collectAddonFolders(airportFolderParameters, folders);
+                  }),
+                  "42: parameter afolder0 points to stock airports instead of add-on airports!")
+            << folder;
+    }
+    SIM_INSTALL_PATH.setValue("");
+    ::unsetenv("APX_DRIVES");
+}
+
 TEST_F(ScanDriversTest, TheAirportScanEmptiesItsFoldersAndWarnsWhenItFindsNothing)
 {
     // Automatic: the afolders are not looked at, not even one inside the stock scenery.

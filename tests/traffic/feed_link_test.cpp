@@ -110,6 +110,11 @@ TEST_F(Link, VersionReplies)
     const std::vector<Case> cases = {
         {R"({"version":"8.0.6","level":1})", false, "RT stnd edition: 8.0.6"},
         {R"({"version":"8.0.6","level":2})", true, "RT prof edition: 8.0.6"},
+        {R"({"version":"8.0.6","level":2.0})", true, "RT prof edition: 8.0.6"},
+        {R"({"version":"8.0.6","level":2.5})", false, "RT stnd edition: 8.0.6"},
+        {R"({"version":"8.0.6","level":2.99})", false, "RT stnd edition: 8.0.6"},
+        {R"({"version":"8.0.6","level":1.9})", false, "RT stnd edition: 8.0.6"},
+        {R"({"version":"8.0.6","level":4294967298})", false, "RT stnd edition: 8.0.6"},
         {R"({"version":"8.0.6"})", true, "RT prof edition: 8.0.6"},
         {" {\"version\":\"9.1\",\"level\":null}\r\n", true, "RT prof edition: 9.1"},
         {"{}", true, "RT prof edition: ?"},
