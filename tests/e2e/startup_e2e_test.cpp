@@ -65,11 +65,12 @@ TEST_F(StartUpEndToEnd, OnTheSampleDataTheStartUpGetsToTheWaitForTheSimulator)
              "No display found: running without a window", "parameters.xml not found, default values taken",
           "PROGRAM_INSTALL_PATH=" + run.work.string(), "dbase records read", "P3Dv5detected",
           "SIM_INSTALL_PATH=" + run.simulator.string(), "RealTraffic not detected at this PC",
-          "Stock airports path does not exist", "liveries scan automatic starts", "liveries scan ends",
+          "liveries scan automatic starts", "liveries scan ends",
           "airports scan automatic starts", "Warning: Scan has not found any add-on airports"}) {
         EXPECT_THAT(log, HasSubstr(text));
     }
     EXPECT_THAT(log, Not(HasSubstr("Error ")));
+    EXPECT_THAT(log, Not(HasSubstr("Stock airports path does not exist")));
     EXPECT_LT(log.find("P3Dv5detected"), log.find("RealTraffic not detected"));
     EXPECT_LT(log.find("RealTraffic not detected"), log.find("liveries scan automatic starts"));
     EXPECT_LT(log.find("liveries scan ends"), log.find("airports scan automatic starts"));
