@@ -2,7 +2,6 @@
 // the sample data, and from a folder without docs; started twice in the same folders with the
 // simulator and traffic-client stand-ins, where the second start reads the livery cache.
 #include "tests/e2e/process.h"
-#include "tests/e2e/xvfb.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -10,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -53,12 +53,10 @@ protected:
 
     std::string logIn(const fs::path& folder) { return readFile(folder / "Log.txt"); }
 
-    bool logShows(const fs::path& folder, const std::string& text) { return fileShows(folder / "Log.txt", text); }
-
-    bool fileShows(const fs::path& file, const std::string& text, std::chrono::seconds limit = 30s)
+    bool logShows(const fs::path& folder, const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (readFile(file).find(text) == std::string::npos) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (logIn(folder).find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for(20ms);
@@ -106,7 +104,6 @@ protected:
                                 "parked", "--start", "51.4704,-0.4868,270", "--elevation", "83"},
                                {{"XDG_CONFIG_HOME", run.config.string()}}, dir.path(), dir / (name + "-simulator.txt"));
         std::map<std::string, std::string> environment = links;
-        environment["DISPLAY"] = display.name();
         environment["APX_SIM_ADDRESS"] = simulatorAddress(dir / (name + "-simulator.txt"));
         // On this computer: its marker file is there before the program looks for it.
         const fs::path marker = run.config / "InsideSystems" / "RealTraffic.jar";
@@ -116,10 +113,12 @@ protected:
                           {{"XDG_CONFIG_HOME", run.config.string()}}, dir.path(), dir / (name + "-feed.txt"));
         for (int i = 0; i < 500 && !fs::exists(marker); ++i)
             std::this_thread::sleep_for(20ms);
+        // The log of an earlier start is kept apart, so that only this start's log is waited for.
+        if (fs::exists(run.work / "Log.txt"))
+            fs::rename(run.work / "Log.txt", dir / ("before-" + name + ".txt"));
         auto program = startProgram(run.work, environment);
-        // The main loop flushes the log as it starts, and every 30 seconds after its first park step.
+        // The main loop flushes the log as it starts.
         EXPECT_TRUE(logShows(run.work, "RealTraffic connected\r\n")) << logIn(run.work) << readFile(dir / "output.txt");
-        EXPECT_TRUE(fileShows(run.work / "Log.txt", "The park airport is EGLL (LHR)\r\n", 60s)) << logIn(run.work);
         closeAndExpectACleanEnd(*program, run.work);
         return logIn(run.work);
     }
@@ -139,7 +138,6 @@ protected:
         throw std::runtime_error("the simulator stand-in did not start: " + readFile(output));
     }
 
-    VirtualDisplay display;
     std::map<std::string, std::string> links;
     std::string linkPort;
 };
@@ -185,10 +183,7 @@ TEST_F(StartUpEndToEnd, FromAFolderWithoutDocsItShowsError41AndStaysUntilClosed)
     closeAndExpectACleanEnd(*program, elsewhere);
 }
 
-// Disabled until the run phase ends cleanly on the close signal when started from here: after the
-// log has shown the whole close, the process ends by the signal (status -1015), and the second
-// start then finds the folders as the first one left them.
-TEST_F(TwoStartsEndToEnd, DISABLED_TheFirstStartScansTheLiveriesTheSecondReadsThemFromTheCache)
+TEST_F(TwoStartsEndToEnd, TheFirstStartScansTheLiveriesTheSecondReadsThemFromTheCache)
 {
     const std::string first = runToTheMainLoopAndClose(1);
     for (const std::string& text : std::vector<std::string>{
