@@ -4,3 +4,7 @@ foreach(target test_shell test_e2e)
     add_dependencies(${target} sample_dbase_zip sample_aig_regcodes_zip)
   endif()
 endforeach()
+# The whole-program test starts both stand-ins.
+if(TARGET test_e2e)
+  add_dependencies(test_e2e apx_simulator apx_feed)
+endif()

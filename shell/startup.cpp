@@ -40,7 +40,6 @@ bool g_referenceDataLoaded = false;
 namespace {
 
 const std::string productName = "Apronix_P3D";
-const fs::path scannedLiveriesFile = outputFolder / "LiveriesScanned.xml";
 
 std::atomic<int32_t> runningWorkers{0};
 std::atomic<int32_t> workersInRunPhase{0};
@@ -169,6 +168,7 @@ void lf_detectRealTraffic()
 
 void lf_rescanWhenCacheIsGone()
 {
+    const fs::path scannedLiveriesFile = outputFolder / "LiveriesScanned.xml";
     if (lf_exists(scannedLiveriesFile) || SCAN_LIVERIES.value)
         return;
     mainWindow.showStatus(fmt::format("File {} is gone, rescan liveries", scannedLiveriesFile.string()), true);

@@ -410,13 +410,13 @@ def build():
 
     arrivals = [
         # hexid, callsign, type, reg, origin, category, stack, stand, touchdown time
-        (4196865, "BAW117", "B77W", "G-STBA", "JFK", "A5", "LAM", "503", 140),
+        (4196865, "BAW117", "B77W", "G-STBA", "JFK", "A5", "LAM", "503", 75),
         (4196866, "BAW283", "A388", "G-XLEA", "LAX", "A5", "BNN", "506", 290),
         (10511937, "AAL100", "B77W", "N717AN", "JFK", "A5", "BIG", "302", 430),
         (3948801, "DLH908", "A321", "D-AIDA", "FRA", "A3", "LAM", "222", 560),
         (4196867, "BAW433", "A320", "G-EUUA", "AMS", "A3", "OCK", "505", 700),
         (4738561, "KLM1001", "E190", "PH-EZA", "AMS", "A3", "BIG", "402", 830),
-        (10895105, "UAL918", "B77W", "N2331U", "IAD", "A5", "BNN", "221", 980),
+        (10895105, "UAL918", "B77W", "N2331U", "IAD", "A5", "BNN", "221", -185),
         (3756033, "AFR1680", "A319", "F-GRHA", "CDG", "A3", "OCK", "401", 1120),
         (4196868, "BAW729", "A321", "G-EUXC", "GVA", "A3", "LAM", "504", 1280),
         (4196869, "GKALB", "B350", "G-KALB", "null", "A1", "BIG", "G1", 1410),
@@ -428,10 +428,10 @@ def build():
 
     departures = [
         # hexid, callsign, type, reg, destination, category, stand, sid, take-off time
-        (10573313, "DAL31", "B739", "N801DZ", "ATL", "A3", "301", "CPT", 330),
+        (10573313, "DAL31", "B739", "N801DZ", "ATL", "A3", "301", "CPT", 85),
         (4196870, "BAW2AB", "A319", "G-EUPA", "MAN", "A3", "501", "BPK", 480),
         (3948802, "DLH3WC", "A320", "D-AIZA", "MUC", "A3", "223", "DET", 760),
-        (4738562, "KLM1008", "B738", "PH-BXA", "AMS", "A3", "403", "BPK", 930),
+        (4738562, "KLM1008", "B738", "PH-BXA", "AMS", "A3", "403", "BPK", 788),
         (4196871, "BAW9", "B744", "G-CIVB", "BKK", "A5", "502", "DET", 1090),
         (10511938, "AAL87", "B77W", "N718AN", "ORD", "A5", "303", "CPT", 1250),
         (4196872, "BAW5TN", "A320", "G-EUUB", "EDI", "A3", "505", "BPK", 1420),

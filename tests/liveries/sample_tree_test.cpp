@@ -71,7 +71,7 @@ TEST_F(SampleTree, EveryFileGivesItsLiveries)
                             "ZZZ|A320|Apronix A320 Generic White||1|pax"));
     EXPECT_THAT(readPack("AI_A321/aircraft.cfg"),
                 ElementsAre("AAL|A321|Apronix A321 American|N101NN|1|pax", "DAL|A321|Apronix A321 Delta||1|pax",
-                            "DLH|A321|Apronix A321 Lufthansa K\xc3\xb6ln|D-AISQ|1|pax"));
+                            "DLH|A321|Apronix A321 Lufthansa||1|pax", "DLH|A321|Apronix A321 Lufthansa K\xc3\xb6ln|D-AISQ|1|pax"));
     EXPECT_THAT(readPack("AI_A388/aircraft.cfg"),
                 ElementsAre("AFR|A388|Apronix A388 Air France|F-HPJA|1|pax", "BAW|A388|Apronix A388 British Airways||1|pax"));
     EXPECT_THAT(readPack("AI_AT76/aircraft.cfg"),
@@ -81,19 +81,20 @@ TEST_F(SampleTree, EveryFileGivesItsLiveries)
                             "PVT|B738|Apronix B738 Private Jet|N738PJ|1|pax", "RYR|B738|Apronix B738 Ryanair|EI-DCL|1|pax",
                             "UAL|B738|Apronix B738 United|N77510|1|pax"));
     EXPECT_THAT(readPack("AI_B739/sim.cfg"),
-                ElementsAre("DLH|B739|Apronix B739 Star Alliance||1|pax", "UAL|B739|Apronix B739 Star Alliance||1|pax",
-                            "UAL|B739|Apronix B739 United|N38451|1|pax"));
+                ElementsAre("DAL|B739|Apronix B739 Delta||1|pax", "DLH|B739|Apronix B739 Star Alliance||1|pax",
+                            "UAL|B739|Apronix B739 Star Alliance||1|pax", "UAL|B739|Apronix B739 United|N38451|1|pax"));
     EXPECT_THAT(readPack("AI_B744/aircraft.cfg"),
                 ElementsAre("BAW|B744|Apronix B744 British Airways|G-CIVA|1|pax",
                             "DLH|B744|Apronix B744 Lufthansa Cargo||1|cargo", "KLM|B744|Apronix B744 KLM Cargo|PH-CKA|1|cargo"));
     EXPECT_THAT(readPack("AI_B77W/aircraft.cfg"),
                 ElementsAre("AAL|B77W|Apronix B77W American||1|pax", "AFR|B77W|Apronix B77W Air France|F-GSQA|1|pax",
-                            "UAL|B77W|Apronix B77W United||1|pax"));
+                            "BAW|B77W|Apronix B77W British Airways||1|pax", "UAL|B77W|Apronix B77W United||1|pax"));
     EXPECT_THAT(readPack("AI_Broken/aircraft.cfg"), IsEmpty());
     EXPECT_THAT(readPack("AI_CRJ9/aircraft.cfg"),
                 ElementsAre("DAL|CRJ9|Apronix CRJ9 Delta Connection|N901XJ|1|pax",
                             "DLH|CRJ9|Apronix CRJ9 Lufthansa CityLine||1|pax"));
     EXPECT_THAT(readPack("AI_DH8D/aircraft.cfg"), ElementsAre("ZZZ|DH8D|Apronix DH8D Generic||1|pax"));
+    EXPECT_THAT(readPack("AI_EC35/aircraft.cfg"), ElementsAre("PVT|EC35|Apronix EC35 Private||1|pax"));
     EXPECT_THAT(readPack("AI_E190/aircraft.cfg"),
                 ElementsAre("BAW|E190|Apronix E190 British Airways||1|pax", "KLM|E190|Apronix E190 KLM Cityhopper|PH-EZA|1|pax"));
     EXPECT_THAT(readPack("AI_Static/aircraft.cfg"), IsEmpty());

@@ -114,7 +114,7 @@ TEST_F(SampleStartUpTest, AFullStartUpReachesTheRunPhaseAndAnExitEndsItsWait)
 
     const std::string text = log();
     EXPECT_THAT(text, HasSubstr("P3Dv5detected\r\n"));
-    EXPECT_THAT(text, HasSubstr("Stock airports path does not exist: " + (run->simulator / "Scenery").string()));
+    EXPECT_THAT(text, Not(HasSubstr("Stock airports path does not exist")));
     EXPECT_THAT(text, HasSubstr("RealTraffic not detected at this PC\r\n"));
     EXPECT_THAT(text, HasSubstr("File output/LiveriesScanned.xml is gone, rescan liveries\r\nSCAN_LIVERIES=true\r\n"));
     EXPECT_THAT(text, HasSubstr("liveries scan automatic starts"));
