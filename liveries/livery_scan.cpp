@@ -151,12 +151,8 @@ public:
             throw fs::filesystem_error("directory iterator cannot open directory", folder, error);
         }
         std::vector<Entry> sorted;
-        for (auto end = fs::directory_iterator(); entries != end; entries.increment(error)) {
-            const std::string& path = entries->path().native();
-            std::string name = path.substr(path.rfind('/') + 1);
-            std::string key = upperCase(name);
-            sorted.push_back({std::move(key), std::move(name), *entries});
-        }
+        for (auto end = fs::directory_iterator(); entries != end; entries.increment(error))
+            sorted.push_back(entryOf(*entries));
         if (error)
             throw fs::filesystem_error("directory iterator cannot advance", folder, error);
         std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
@@ -165,7 +161,7 @@ public:
         for (const auto& entry : sorted) {
             if (gf_exitRequested())
                 return;
-            if (const auto subfolder = handleEntry(entry))
+            if (const auto subfolder = handleEntry(folder, entry))
                 walk(*subfolder);
         }
     }
@@ -180,29 +176,42 @@ public:
     std::list<LiveryData>& found() { return found_; }
 
 private:
+    // What the walk needs of an entry, taken while listing: the kind as the listing
+    // tells it (no status call unless it is a link), and the error of asking it.
     struct Entry {
         std::string upperName;
         std::string name;
-        fs::directory_entry entry;
+        bool isFolder = false;
+        bool isConfiguration = false; // a configuration file name that is a regular file
+        std::error_code error;
     };
 
-    // The folder to walk into, when the entry is one.
-    std::optional<fs::path> handleEntry(const Entry& found)
+    static Entry entryOf(const fs::directory_entry& listed)
     {
-        const fs::directory_entry& entry = found.entry;
-        const std::string& text = entry.path().native();
+        const std::string& path = listed.path().native();
+        Entry entry;
+        entry.name = path.substr(path.rfind('/') + 1);
+        entry.upperName = upperCase(entry.name);
+        entry.isFolder = listed.is_directory(entry.error);
+        const bool found = !entry.error || entry.error == std::errc::no_such_file_or_directory;
+        if (!entry.isFolder && found && isConfigurationFileName(entry.upperName))
+            entry.isConfiguration = listed.is_regular_file(entry.error);
+        return entry;
+    }
+
+    // The folder to walk into, when the entry is one.
+    std::optional<fs::path> handleEntry(const fs::path& folder, const Entry& found)
+    {
+        const fs::path path = folder / found.name;
+        const std::string& text = path.native();
         try {
             const bool descend = text.find("airport") == std::string::npos && text.size() < 250;
-            std::error_code error;
-            const bool isFolder = entry.is_directory(error);
-            if (error && error != std::errc::no_such_file_or_directory)
-                throw fs::filesystem_error("status", entry.path(), error);
-            if (isFolder)
-                return descend ? std::optional(entry.path()) : std::nullopt;
-            if (isConfigurationFileName(found.upperName) && entry.is_regular_file(error))
-                startTask(entry.path(), text);
-            else if (error && error != std::errc::no_such_file_or_directory)
-                throw fs::filesystem_error("status", entry.path(), error);
+            if (found.isFolder)
+                return descend ? std::optional(path) : std::nullopt;
+            if (found.isConfiguration)
+                startTask(path, text);
+            else if (found.error && found.error != std::errc::no_such_file_or_directory)
+                throw fs::filesystem_error("status", path, found.error);
         } catch (const std::exception& e) {
             gf_logWarning(fmt::format("liveries search in {} aborted, cause: {}", text, e.what()));
         }
