@@ -202,6 +202,10 @@ private:
     // The folder to walk into, when the entry is one.
     std::optional<fs::path> handleEntry(const fs::path& folder, const Entry& found)
     {
+        const bool failed = found.error && found.error != std::errc::no_such_file_or_directory;
+        // Most entries are plain files, such as textures: nothing to do.
+        if (!found.isFolder && !found.isConfiguration && !failed)
+            return std::nullopt;
         const fs::path path = folder / found.name;
         const std::string& text = path.native();
         try {
@@ -210,7 +214,7 @@ private:
                 return descend ? std::optional(path) : std::nullopt;
             if (found.isConfiguration)
                 startTask(path, text);
-            else if (found.error && found.error != std::errc::no_such_file_or_directory)
+            else
                 throw fs::filesystem_error("status", path, found.error);
         } catch (const std::exception& e) {
             gf_logWarning(fmt::format("liveries search in {} aborted, cause: {}", text, e.what()));
