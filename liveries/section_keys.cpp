@@ -181,16 +181,29 @@ FolderListingScope::FolderListingScope(fs::path folder) : folder_(std::move(fold
     currentListing = this;
 }
 
+FolderListingScope::FolderListingScope(sys::FolderEntries entries)
+    : folder_(entries.folder()), entries_(std::move(entries)), previous_(currentListing)
+{
+    currentListing = this;
+}
+
 FolderListingScope::~FolderListingScope() { currentListing = previous_; }
 
 const sys::FolderEntries* FolderListingScope::entriesOf(const fs::path& folder)
 {
-    FolderListingScope* scope = currentListing;
-    if (!scope || scope->folder_.native() != folder.native())
+    FolderListingScope* innermost = nullptr;
+    for (FolderListingScope* scope = currentListing; scope; scope = scope->previous_) {
+        if (scope->folder_.native() != folder.native())
+            continue;
+        if (scope->entries_)
+            return &*scope->entries_;
+        if (!innermost)
+            innermost = scope;
+    }
+    if (!innermost)
         return nullptr;
-    if (!scope->entries_)
-        scope->entries_.emplace(scope->folder_);
-    return &*scope->entries_;
+    innermost->entries_.emplace(innermost->folder_);
+    return &*innermost->entries_;
 }
 
 void lf_dropTrailingLines(std::vector<std::string>& lines)

@@ -28,6 +28,8 @@ struct SectionKeys {
 class FolderListingScope {
 public:
     explicit FolderListingScope(std::filesystem::path folder);
+    // A listing already taken; scopes of the same folder opened inside this one use it.
+    explicit FolderListingScope(sys::FolderEntries entries);
     ~FolderListingScope();
     FolderListingScope(const FolderListingScope&) = delete;
     FolderListingScope& operator=(const FolderListingScope&) = delete;

@@ -164,6 +164,17 @@ FolderEntries::FolderEntries(const fs::path& folder) : folder_(folder)
         entries_.clear();
         return;
     }
+    sortEntries();
+}
+
+FolderEntries::FolderEntries(const fs::path& folder, std::vector<Entry> entries)
+    : folder_(folder), entries_(std::move(entries))
+{
+    sortEntries();
+}
+
+void FolderEntries::sortEntries()
+{
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     listed_ = true;
 }

@@ -29,7 +29,14 @@ std::filesystem::path findWithoutCase(const std::filesystem::path& folder, const
 // it: a link, an entry of another kind, a name of another form, a folder not listed.
 class FolderEntries {
 public:
+    struct Entry {
+        std::string name;
+        std::filesystem::file_type type; // directory, regular, or unknown when only a status would tell
+    };
+
     explicit FolderEntries(const std::filesystem::path& folder);
+    // A listing of the folder already taken.
+    FolderEntries(const std::filesystem::path& folder, std::vector<Entry> entries);
 
     const std::filesystem::path& folder() const { return folder_; }
     // What fs::status(folder / name).type() gives; not_found when there is no such entry.
@@ -38,10 +45,7 @@ public:
     std::optional<std::filesystem::file_type> typeWithoutCase(std::string_view name) const;
 
 private:
-    struct Entry {
-        std::string name;
-        std::filesystem::file_type type; // directory, regular, or unknown when only a status would tell
-    };
+    void sortEntries();
     std::optional<std::filesystem::file_type> typeOfEntry(const Entry* entry) const;
 
     std::filesystem::path folder_;
