@@ -249,48 +249,61 @@ void lf_addRegistration(RegistrationRecord&& record)
         gf_logWarning(fmt::format("regcode {} already exists", place->first));
 }
 
-void lf_readRegistrations(const pugi::xml_document& document)
-{
-    dbase.dbRegistrations.clear();
-    std::vector<pugi::xml_node> nodes;
-    const pugi::xml_node section = document.child("dbase");
-    for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
-        nodes.push_back(db);
-    dbase.dbRegistrations.reserve(nodes.size());
+// The registrations, unscrambled by helpers from the moment the file is parsed while
+// the other sections are read, and added to dbRegistrations afterwards in file order.
+class RegistrationReader {
+public:
+    explicit RegistrationReader(const pugi::xml_document& document)
+    {
+        const pugi::xml_node section = document.child("dbase");
+        for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
+            nodes_.push_back(db);
+        const size_t helperCount = lf_registrationHelperCount(nodes_.size());
+        runs_ = lf_registrationRuns(nodes_.size(), helperCount);
+        helpers_.reserve(helperCount);
+        for (size_t i = 0; i < helperCount; ++i) {
+            try {
+                helpers_.emplace_back([this](const std::stop_token& stop) { decryptRuns(stop); });
+            } catch (const std::system_error&) {
+                break; // fewer helpers; without any the runs are read in addAll
+            }
+        }
+    }
 
-    const size_t helperCount = lf_registrationHelperCount(nodes.size());
-    std::vector<RegistrationRun> runs = lf_registrationRuns(nodes.size(), helperCount);
-    // The helpers take the runs in file order; each run is added once it is
-    // unscrambled, while the later runs still are. Declared last, so that the
-    // helpers are joined before runs and nodes go, also on an exception.
-    std::atomic<size_t> nextRun{0};
-    std::vector<std::jthread> helpers;
-    helpers.reserve(helperCount);
-    for (size_t i = 0; i < helperCount; ++i) {
-        try {
-            helpers.emplace_back([&runs, &nodes, &nextRun] {
-                for (size_t run = nextRun++; run < runs.size(); run = nextRun++) {
-                    runs[run].decrypt(nodes);
-                    runs[run].ready.store(true);
-                    runs[run].ready.notify_one();
-                }
-            });
-        } catch (const std::system_error&) {
-            break; // fewer helpers; without any the runs are read below
+    // Each run is added once it is unscrambled, while the later runs still are.
+    void addAll()
+    {
+        dbase.dbRegistrations.clear();
+        dbase.dbRegistrations.reserve(nodes_.size());
+        for (RegistrationRun& run : runs_) {
+            if (!helpers_.empty())
+                run.ready.wait(false);
+            for (auto& node : run.fileOrder) {
+                const auto moved = dbase.dbRegistrations.insert(std::move(node));
+                if (!moved.inserted)
+                    gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
+            }
+            for (size_t n = run.stoppedAt; n < run.end; ++n)
+                lf_addRegistration(lf_decryptRegistration(nodes_[n]));
         }
     }
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (!helpers.empty())
-            runs[i].ready.wait(false);
-        for (auto& node : runs[i].fileOrder) {
-            const auto moved = dbase.dbRegistrations.insert(std::move(node));
-            if (!moved.inserted)
-                gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
+
+private:
+    // The runs in file order, as long as the reader is wanted.
+    void decryptRuns(const std::stop_token& stop)
+    {
+        for (size_t run = nextRun_++; run < runs_.size() && !stop.stop_requested(); run = nextRun_++) {
+            runs_[run].decrypt(nodes_);
+            runs_[run].ready.store(true);
+            runs_[run].ready.notify_one();
         }
-        for (size_t n = runs[i].stoppedAt; n < runs[i].end; ++n)
-            lf_addRegistration(lf_decryptRegistration(nodes[n]));
     }
-}
+
+    std::vector<pugi::xml_node> nodes_;
+    std::vector<RegistrationRun> runs_;
+    std::atomic<size_t> nextRun_{0};
+    std::vector<std::jthread> helpers_; // last: stopped and joined before the rest goes
+};
 
 } // namespace
 
@@ -301,6 +314,7 @@ bool gf_readDbaseFile(const fs::path& path)
     if (!loaded)
         throw UserErrorException(60, fmt::format("\"{}\" not read because of {}", path.string(), loaded.description()));
 
+    RegistrationReader registrations(document);
     lf_readTypeSection(document, "aircrafts", dbase.dbKnownTypes, "aircraft");
     lf_readTypeSection(document, "high_performance", dbase.dbHighPerformanceTypes, "hpf");
     lf_readTypeSection(document, "heavy", dbase.dbHeavyTypes, "hvy");
@@ -316,7 +330,7 @@ bool gf_readDbaseFile(const fs::path& path)
     gf_readXmlSection(document, "simaddonsP3D", dbase.dbSimAddonAirports, "simaddonP3D", "arpts");
     dbase.dbThirdPartyAirports.reserve(std::max<size_t>(200, dbase.dbThirdPartyAirports.capacity()));
     lf_readThirdParties(document);
-    lf_readRegistrations(document);
+    registrations.addAll();
 
     gf_logLine(fmt::format("{} dbase records read", dbase.dbRegistrations.size()));
     fs::remove(path);
