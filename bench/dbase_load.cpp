@@ -169,6 +169,7 @@ void BM_DbaseLoad(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(3);
+// Wall time; the CPU column is that of every thread of the process.
+BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_DbaseLoad)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

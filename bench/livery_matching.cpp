@@ -4,6 +4,7 @@
 // match, also on a type whose 3,000 candidates are nearly all special.
 #include "core/dbase.h"
 #include "core/dbase_lookups.h"
+#include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "liveries/livery_index.h"
 #include "liveries/livery_matching.h"
@@ -147,11 +148,28 @@ struct Setup {
     {
         std::filesystem::create_directories(dir / "no-server");
         ::setenv("APX_DOWNLOAD_BASE", ("file://" + (dir / "no-server").string() + "/").c_str(), 1);
-        LOG.value = false;
         MATCHING_DEPTH.value = 4;
         fillDbase();
+        gf_openLog();
     }
 };
+
+// LOG on, the program's default, writes a line per match into the open log.
+void useLog(benchmark::State& state, int64_t on)
+{
+    LOG.value = state.range(on) != 0;
+}
+
+// Paused: the log starts again, so that it does not grow without end.
+void restartLog(benchmark::State& state)
+{
+    if (!LOG.value)
+        return;
+    state.PauseTiming();
+    gf_closeLog();
+    gf_openLog();
+    state.ResumeTiming();
+}
 
 double slowestMatchMicroseconds(const std::vector<Aircraft>& mix)
 {
@@ -171,6 +189,7 @@ void BM_Match(benchmark::State& state)
 {
     static Setup setup;
     RANDOM.value = state.range(0) != 0;
+    useLog(state, 2);
     buildIndex(catalogue());
     registerCodes(static_cast<int>(state.range(1)));
     const std::vector<Aircraft> mix = trafficMix();
@@ -181,12 +200,13 @@ void BM_Match(benchmark::State& state)
             gf_matchLiveLivery(copy);
             matched += !copy.liveryTitle.empty();
         }
+        restartLog(state);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * aircraftCount);
     state.counters["matched_share"] = static_cast<double>(matched) / (static_cast<double>(state.iterations()) * aircraftCount);
     state.counters["slowest_us"] = slowestMatchMicroseconds(mix);
 }
-BENCHMARK(BM_Match)->ArgNames({"random", "specials"})->Args({0, 0})->Args({1, 0})->Args({0, 5000})->Args({1, 5000});
+BENCHMARK(BM_Match)->ArgNames({"random", "specials", "log"})->ArgsProduct({{0, 1}, {0, 5000}, {1, 0}})->MeasureProcessCPUTime();
 
 // One airline and type with 3,000 candidates of which only the last is not special: every
 // match ends in the filtering pass over all candidates.
@@ -194,6 +214,7 @@ void BM_MatchWorst(benchmark::State& state)
 {
     static Setup setup;
     RANDOM.value = state.range(0) != 0;
+    useLog(state, 1);
     std::vector<LiveryData> liveries = catalogue();
     for (int i = 0; i < worstCandidates; ++i) {
         LiveryData livery;
@@ -210,11 +231,13 @@ void BM_MatchWorst(benchmark::State& state)
         Aircraft copy = worst.front();
         gf_matchLiveLivery(copy);
         benchmark::DoNotOptimize(copy.liveryTitle);
+        if (state.iterations() % 100000 == 0)
+            restartLog(state);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["slowest_us"] = slowestMatchMicroseconds(worst);
 }
-BENCHMARK(BM_MatchWorst)->ArgNames({"random"})->Arg(0)->Arg(1);
+BENCHMARK(BM_MatchWorst)->ArgNames({"random", "log"})->ArgsProduct({{0, 1}, {1, 0}})->MeasureProcessCPUTime();
 
 } // namespace
 

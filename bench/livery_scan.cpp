@@ -12,13 +12,10 @@
 
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,48 +126,36 @@ void BM_ScanHeavyTree(benchmark::State& state)
     state.counters["files/s"] = benchmark::Counter(folderCount * aircraftPerFolder, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The same tree walked and every aircraft.cfg read whole by as many threads, nothing parsed.
+size_t readConfigurationFiles(const fs::path& folder)
+{
+    size_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename() == "aircraft.cfg" && entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).size();
+        }
+    return bytes;
+}
+
+// The same tree walked and every aircraft.cfg read whole, nothing parsed, by as many threads
+// as the scan may use, each walking and reading the next package folder not yet taken.
 void BM_ReadHeavyTree(benchmark::State& state)
 {
     const fs::path tree = heavyTree();
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<fs::path> files;
-        bool done = false;
+        std::vector<fs::path> packages;
+        for (const auto& entry : fs::directory_iterator(tree))
+            if (entry.is_directory())
+                packages.push_back(entry.path());
+        std::atomic<size_t> next{0};
         std::atomic<size_t> bytes{0};
         std::vector<std::thread> readers;
         for (int i = 0; i < threads; ++i)
             readers.emplace_back([&] {
-                for (;;) {
-                    fs::path file;
-                    {
-                        std::unique_lock lock(mutex);
-                        wake.wait(lock, [&] { return done || !files.empty(); });
-                        if (files.empty())
-                            return;
-                        file = std::move(files.front());
-                        files.pop_front();
-                    }
-                    std::ifstream in(file, std::ios::binary);
-                    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                    bytes += text.size();
-                }
+                for (size_t n = next++; n < packages.size(); n = next++)
+                    bytes += readConfigurationFiles(packages[n]);
             });
-        for (const auto& entry : fs::recursive_directory_iterator(tree))
-            if (entry.path().filename() == "aircraft.cfg" && entry.is_regular_file()) {
-                {
-                    std::lock_guard lock(mutex);
-                    files.push_back(entry.path());
-                }
-                wake.notify_one();
-            }
-        {
-            std::lock_guard lock(mutex);
-            done = true;
-        }
-        wake.notify_all();
         for (auto& reader : readers)
             reader.join();
         benchmark::DoNotOptimize(bytes.load());
@@ -179,7 +164,8 @@ void BM_ReadHeavyTree(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScanHeavyTree)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
-BENCHMARK(BM_ReadHeavyTree)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
+// The CPU column is that of every thread of the process.
+BENCHMARK(BM_ScanHeavyTree)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinWarmUpTime(0.5);
+BENCHMARK(BM_ReadHeavyTree)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinWarmUpTime(0.5);
 
 BENCHMARK_MAIN();

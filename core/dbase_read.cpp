@@ -10,6 +10,7 @@
 #include "platform/system/hardware.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -185,12 +186,24 @@ struct RegistrationRun {
     size_t end = 0;
     size_t stoppedAt = 0;
     RegistrationTable table;
-    std::vector<RegistrationTable::iterator> fileOrder;
+    // Taken out of the table on the helper, so that the reading thread only links them in.
+    std::vector<RegistrationTable::node_type> fileOrder;
+    std::atomic<bool> ready{false};
 
     void decrypt(const std::vector<pugi::xml_node>& nodes)
     {
         table.reserve(end - begin); // no rehash, so the iterators stay valid
-        fileOrder.reserve(end - begin);
+        std::vector<RegistrationTable::iterator> places;
+        places.reserve(end - begin);
+        decryptUntilStop(nodes, places);
+        fileOrder.reserve(places.size());
+        for (const auto& place : places)
+            fileOrder.push_back(table.extract(place));
+    }
+
+private:
+    void decryptUntilStop(const std::vector<pugi::xml_node>& nodes, std::vector<RegistrationTable::iterator>& places)
+    {
         for (stoppedAt = begin; stoppedAt < end; ++stoppedAt) {
             if (logsWhenRead(nodes[stoppedAt]))
                 return;
@@ -199,7 +212,7 @@ struct RegistrationRun {
                 const auto [place, added] = table.try_emplace(std::move(registration), std::move(entry));
                 if (!added)
                     return;
-                fileOrder.push_back(place);
+                places.push_back(place);
             } catch (const std::exception&) {
                 return;
             }
@@ -207,13 +220,20 @@ struct RegistrationRun {
     }
 };
 
-// Runs of the table for the helpers; one run, read by the caller alone, when the
-// table is small.
-std::vector<RegistrationRun> lf_registrationRuns(size_t count)
+// Helpers for a large table, none for a small one, which the caller reads alone.
+size_t lf_registrationHelperCount(size_t count)
 {
-    constexpr size_t smallestRun = 16384;
-    const size_t runCount =
-        std::clamp<size_t>(count / smallestRun, 1, static_cast<size_t>(std::min(sys::hardwareConcurrency(), 8)));
+    constexpr size_t smallestShare = 16384;
+    const size_t helpers =
+        std::clamp<size_t>(count / smallestShare, 1, static_cast<size_t>(std::min(sys::hardwareConcurrency(), 8)));
+    return helpers > 1 ? helpers : 0;
+}
+
+// Short runs, so that the first is ready soon and the caller adds while the helpers go on.
+std::vector<RegistrationRun> lf_registrationRuns(size_t count, size_t helpers)
+{
+    constexpr size_t runLength = 8192;
+    const size_t runCount = helpers == 0 ? 1 : std::max<size_t>(1, (count + runLength - 1) / runLength);
     std::vector<RegistrationRun> runs(runCount);
     for (size_t i = 0; i < runCount; ++i) {
         runs[i].begin = runs[i].stoppedAt = count * i / runCount;
@@ -229,39 +249,61 @@ void lf_addRegistration(RegistrationRecord&& record)
         gf_logWarning(fmt::format("regcode {} already exists", place->first));
 }
 
-void lf_readRegistrations(const pugi::xml_document& document)
-{
-    dbase.dbRegistrations.clear();
-    std::vector<pugi::xml_node> nodes;
-    const pugi::xml_node section = document.child("dbase");
-    for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
-        nodes.push_back(db);
-    dbase.dbRegistrations.reserve(nodes.size());
+// The registrations, unscrambled by helpers from the moment the file is parsed while
+// the other sections are read, and added to dbRegistrations afterwards in file order.
+class RegistrationReader {
+public:
+    explicit RegistrationReader(const pugi::xml_document& document)
+    {
+        const pugi::xml_node section = document.child("dbase");
+        for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
+            nodes_.push_back(db);
+        const size_t helperCount = lf_registrationHelperCount(nodes_.size());
+        runs_ = lf_registrationRuns(nodes_.size(), helperCount);
+        helpers_.reserve(helperCount);
+        for (size_t i = 0; i < helperCount; ++i) {
+            try {
+                helpers_.emplace_back([this](const std::stop_token& stop) { decryptRuns(stop); });
+            } catch (const std::system_error&) {
+                break; // fewer helpers; without any the runs are read in addAll
+            }
+        }
+    }
 
-    std::vector<RegistrationRun> runs = lf_registrationRuns(nodes.size());
-    // One helper per run; each run is added once its helper has ended, while
-    // the later runs are still being unscrambled. Declared last, so that the
-    // helpers are joined before runs and nodes go, also on an exception.
-    std::vector<std::jthread> helpers(runs.size());
-    for (size_t i = 0; runs.size() > 1 && i < runs.size(); ++i) {
-        try {
-            helpers[i] = std::jthread([&run = runs[i], &nodes] { run.decrypt(nodes); });
-        } catch (const std::system_error&) {
-            // no thread: the run is read below
+    // Each run is added once it is unscrambled, while the later runs still are.
+    void addAll()
+    {
+        dbase.dbRegistrations.clear();
+        dbase.dbRegistrations.reserve(nodes_.size());
+        for (RegistrationRun& run : runs_) {
+            if (!helpers_.empty())
+                run.ready.wait(false);
+            for (auto& node : run.fileOrder) {
+                const auto moved = dbase.dbRegistrations.insert(std::move(node));
+                if (!moved.inserted)
+                    gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
+            }
+            for (size_t n = run.stoppedAt; n < run.end; ++n)
+                lf_addRegistration(lf_decryptRegistration(nodes_[n]));
         }
     }
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (helpers[i].joinable())
-            helpers[i].join();
-        for (const auto& place : runs[i].fileOrder) {
-            const auto moved = dbase.dbRegistrations.insert(runs[i].table.extract(place));
-            if (!moved.inserted)
-                gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
+
+private:
+    // The runs in file order, as long as the reader is wanted.
+    void decryptRuns(const std::stop_token& stop)
+    {
+        for (size_t run = nextRun_++; run < runs_.size() && !stop.stop_requested(); run = nextRun_++) {
+            runs_[run].decrypt(nodes_);
+            runs_[run].ready.store(true);
+            runs_[run].ready.notify_one();
         }
-        for (size_t n = runs[i].stoppedAt; n < runs[i].end; ++n)
-            lf_addRegistration(lf_decryptRegistration(nodes[n]));
     }
-}
+
+    std::vector<pugi::xml_node> nodes_;
+    std::vector<RegistrationRun> runs_;
+    std::atomic<size_t> nextRun_{0};
+    std::vector<std::jthread> helpers_; // last: stopped and joined before the rest goes
+};
 
 } // namespace
 
@@ -272,6 +314,7 @@ bool gf_readDbaseFile(const fs::path& path)
     if (!loaded)
         throw UserErrorException(60, fmt::format("\"{}\" not read because of {}", path.string(), loaded.description()));
 
+    RegistrationReader registrations(document);
     lf_readTypeSection(document, "aircrafts", dbase.dbKnownTypes, "aircraft");
     lf_readTypeSection(document, "high_performance", dbase.dbHighPerformanceTypes, "hpf");
     lf_readTypeSection(document, "heavy", dbase.dbHeavyTypes, "hvy");
@@ -287,7 +330,7 @@ bool gf_readDbaseFile(const fs::path& path)
     gf_readXmlSection(document, "simaddonsP3D", dbase.dbSimAddonAirports, "simaddonP3D", "arpts");
     dbase.dbThirdPartyAirports.reserve(std::max<size_t>(200, dbase.dbThirdPartyAirports.capacity()));
     lf_readThirdParties(document);
-    lf_readRegistrations(document);
+    registrations.addAll();
 
     gf_logLine(fmt::format("{} dbase records read", dbase.dbRegistrations.size()));
     fs::remove(path);

@@ -16,7 +16,7 @@ extern TaskLimiter taskLimiter;
 
 // The limit becomes the machine's hardware threads, the count 0.
 void gf_resetTaskLimiter();
-// Returns once fewer than limit tasks run.
+// Returns once fewer than limit tasks run; sleeps until a task ends meanwhile.
 void gf_waitForTaskSlot();
 void gf_endActiveTask();
 

@@ -8,6 +8,7 @@
 #include "liveries/code_fixes.h"
 #include "liveries/fltsim_section.h"
 #include "liveries/scan_reports.h"
+#include "liveries/section_keys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,6 +53,7 @@ std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
     const std::string modelCode = lf_modelCodeOfFile(path, lines);
     if (modelCode.empty())
         return {};
+    const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
     lf_splitSections(SectionKind::fltsim, lines, [&](std::vector<std::string>& section) {
         auto found = lf_procesFltSimSection(folderNumber, section, modelCode, path, folder);

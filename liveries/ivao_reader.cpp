@@ -55,6 +55,7 @@ std::list<LiveryData> liveriesOfIvaoFile(int32_t folderNumber, const fs::path& p
     std::vector<std::string> lines;
     if (!gf_readEncodedTextFile(encoding, path, lines) || !lf_checkFltsimNumbers(lines, path))
         return {};
+    const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
     lf_splitSections(SectionKind::ivao, lines, [&](std::vector<std::string>& section) {
         LiveryData livery = lf_procesIvaoSection(folderNumber, section, modelCode, path, folder);

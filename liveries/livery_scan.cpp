@@ -15,6 +15,7 @@
 #include "liveries/scan_reports.h"
 #include "liveries/scanned_cache.h"
 #include "liveries/scanned_liveries.h"
+#include "liveries/section_keys.h"
 #include "platform/system/foreign_path.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
@@ -43,10 +44,12 @@ struct TaskOutcome {
     std::exception_ptr error;
 };
 
-TaskOutcome runTask(LiveryReader reader, int32_t folderNumber, const fs::path& path)
+// The task's file is read with the listing of its folder that the walk took.
+TaskOutcome runTask(LiveryReader reader, int32_t folderNumber, const fs::path& path, sys::FolderEntries folder)
 {
     TaskOutcome outcome;
     const ScanTaskNotes::Scope scope(outcome.notes);
+    const FolderListingScope listing(std::move(folder));
     try {
         outcome.liveries = reader(folderNumber, path);
     } catch (...) {
@@ -55,7 +58,8 @@ TaskOutcome runTask(LiveryReader reader, int32_t folderNumber, const fs::path& p
     return outcome;
 }
 
-// limit threads that run the scan tasks in the order they were handed in; joined on destruction.
+// Threads that run the scan tasks in the order they were handed in; joined on destruction.
+// Without threads a task runs at once on the caller's: one task at a time needs no hand-over.
 class TaskPool {
 public:
     explicit TaskPool(int32_t threads)
@@ -76,11 +80,17 @@ public:
     TaskPool(const TaskPool&) = delete;
     TaskPool& operator=(const TaskPool&) = delete;
 
-    std::future<TaskOutcome> start(LiveryReader reader, int32_t folderNumber, fs::path path)
+    std::future<TaskOutcome> start(LiveryReader reader, int32_t folderNumber, fs::path path, sys::FolderEntries folder)
     {
-        std::packaged_task<TaskOutcome()> task(
-            [reader, folderNumber, path = std::move(path)] { return runTask(reader, folderNumber, path); });
+        std::packaged_task<TaskOutcome()> task([reader, folderNumber, path = std::move(path),
+                                                folder = std::move(folder)]() mutable {
+            return runTask(reader, folderNumber, path, std::move(folder));
+        });
         auto future = task.get_future();
+        if (threads_.empty()) {
+            task();
+            return future;
+        }
         {
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
@@ -137,7 +147,9 @@ LiveryReader readerFor(const std::string& pathText)
 // them), one task per configuration file, the results taken back in the order found.
 class FolderWalk {
 public:
-    FolderWalk(int32_t folderNumber, int32_t limit) : folderNumber_(folderNumber), limit_(limit), pool_(limit) {}
+    FolderWalk(int32_t folderNumber, int32_t limit) : folderNumber_(folderNumber), limit_(limit), pool_(limit > 1 ? limit : 0)
+    {
+    }
 
     // Throws when a folder cannot be listed (an iterator problem).
     void walk(const fs::path& folder)
@@ -151,12 +163,8 @@ public:
             throw fs::filesystem_error("directory iterator cannot open directory", folder, error);
         }
         std::vector<Entry> sorted;
-        for (auto end = fs::directory_iterator(); entries != end; entries.increment(error)) {
-            const std::string& path = entries->path().native();
-            std::string name = path.substr(path.rfind('/') + 1);
-            std::string key = upperCase(name);
-            sorted.push_back({std::move(key), std::move(name), *entries});
-        }
+        for (auto end = fs::directory_iterator(); entries != end; entries.increment(error))
+            sorted.push_back(entryOf(*entries));
         if (error)
             throw fs::filesystem_error("directory iterator cannot advance", folder, error);
         std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
@@ -165,7 +173,7 @@ public:
         for (const auto& entry : sorted) {
             if (gf_exitRequested())
                 return;
-            if (const auto subfolder = handleEntry(entry))
+            if (const auto subfolder = handleEntry(folder, entry, sorted))
                 walk(*subfolder);
         }
     }
@@ -180,42 +188,75 @@ public:
     std::list<LiveryData>& found() { return found_; }
 
 private:
+    // What the walk needs of an entry, taken while listing: the kind as the listing
+    // tells it (no status call unless it is a link), and the error of asking it.
     struct Entry {
         std::string upperName;
         std::string name;
-        fs::directory_entry entry;
+        bool isFolder = false;
+        bool isConfiguration = false; // a configuration file name that is a regular file
+        std::error_code error;
+        fs::file_type type = fs::file_type::unknown; // directory or regular as the status gives it, else unknown
     };
 
-    // The folder to walk into, when the entry is one.
-    std::optional<fs::path> handleEntry(const Entry& found)
+    static Entry entryOf(const fs::directory_entry& listed)
     {
-        const fs::directory_entry& entry = found.entry;
-        const std::string& text = entry.path().native();
+        const std::string& path = listed.path().native();
+        Entry entry;
+        entry.name = path.substr(path.rfind('/') + 1);
+        entry.upperName = upperCase(entry.name);
+        entry.isFolder = listed.is_directory(entry.error);
+        const bool found = !entry.error || entry.error == std::errc::no_such_file_or_directory;
+        if (!entry.isFolder && found && isConfigurationFileName(entry.upperName))
+            entry.isConfiguration = listed.is_regular_file(entry.error);
+        std::error_code ignored;
+        if (entry.isFolder)
+            entry.type = fs::file_type::directory;
+        else if (!entry.error && listed.is_regular_file(ignored))
+            entry.type = fs::file_type::regular;
+        return entry;
+    }
+
+    // The folder's listing as the tasks look names up in it.
+    static sys::FolderEntries entriesOf(const fs::path& folder, const std::vector<Entry>& entries)
+    {
+        std::vector<sys::FolderEntries::Entry> listed;
+        listed.reserve(entries.size());
+        for (const Entry& entry : entries)
+            listed.push_back({entry.name, entry.type});
+        return sys::FolderEntries(folder, std::move(listed));
+    }
+
+    // The folder to walk into, when the entry is one.
+    std::optional<fs::path> handleEntry(const fs::path& folder, const Entry& found, const std::vector<Entry>& entries)
+    {
+        const bool failed = found.error && found.error != std::errc::no_such_file_or_directory;
+        // Most entries are plain files, such as textures: nothing to do.
+        if (!found.isFolder && !found.isConfiguration && !failed)
+            return std::nullopt;
+        const fs::path path = folder / found.name;
+        const std::string& text = path.native();
         try {
             const bool descend = text.find("airport") == std::string::npos && text.size() < 250;
-            std::error_code error;
-            const bool isFolder = entry.is_directory(error);
-            if (error && error != std::errc::no_such_file_or_directory)
-                throw fs::filesystem_error("status", entry.path(), error);
-            if (isFolder)
-                return descend ? std::optional(entry.path()) : std::nullopt;
-            if (isConfigurationFileName(found.upperName) && entry.is_regular_file(error))
-                startTask(entry.path(), text);
-            else if (error && error != std::errc::no_such_file_or_directory)
-                throw fs::filesystem_error("status", entry.path(), error);
+            if (found.isFolder)
+                return descend ? std::optional(path) : std::nullopt;
+            if (found.isConfiguration)
+                startTask(path, text, entriesOf(lf_folderOfFile(path), entries));
+            else
+                throw fs::filesystem_error("status", path, found.error);
         } catch (const std::exception& e) {
             gf_logWarning(fmt::format("liveries search in {} aborted, cause: {}", text, e.what()));
         }
         return std::nullopt;
     }
 
-    void startTask(const fs::path& path, const std::string& text)
+    void startTask(const fs::path& path, const std::string& text, sys::FolderEntries folder)
     {
         gf_waitForTaskSlot();
         // Counted before the task can end its slot, so that the count never goes below 0.
         taskLimiter.count.fetch_add(1);
         try {
-            pending_.push_back(pool_.start(readerFor(text), folderNumber_, path));
+            pending_.push_back(pool_.start(readerFor(text), folderNumber_, path, std::move(folder)));
         } catch (...) {
             gf_endActiveTask();
             throw;

@@ -132,10 +132,29 @@ bool takeLine(SectionKind kind, const std::string& line, const fs::path& folder,
     return true;
 }
 
+thread_local FolderListingScope* currentListing = nullptr;
+
+// The kind of what the section names, from the folder's listing when one answers.
+std::optional<fs::file_type> listedTypeOf(const fs::path& folder, const std::string& name)
+{
+    // A backslash or a drive letter makes a path of another place.
+    if (name.find('\\') != std::string::npos || (name.size() >= 2 && name[1] == ':'))
+        return std::nullopt;
+    const sys::FolderEntries* entries = FolderListingScope::entriesOf(folder);
+    if (!entries)
+        return std::nullopt;
+    const auto exact = entries->typeOf(name);
+    if (!exact || *exact != fs::file_type::not_found)
+        return exact;
+    return entries->typeWithoutCase(name);
+}
+
 // The kind of what the section names, found as Windows would find it. A failure other
 // than "not found" (access denied, a name too long) raises filesystem_error.
 fs::file_type typeOfNamed(const fs::path& folder, const std::string& name)
 {
+    if (const auto listed = listedTypeOf(folder, name))
+        return *listed;
     if (name.find('\\') == std::string::npos) {
         std::error_code ec;
         const auto status = fs::status(folder / name, ec);
@@ -156,6 +175,36 @@ bool isRegularFile(const fs::path& folder, const std::string& name)
 }
 
 } // namespace
+
+FolderListingScope::FolderListingScope(fs::path folder) : folder_(std::move(folder)), previous_(currentListing)
+{
+    currentListing = this;
+}
+
+FolderListingScope::FolderListingScope(sys::FolderEntries entries)
+    : folder_(entries.folder()), entries_(std::move(entries)), previous_(currentListing)
+{
+    currentListing = this;
+}
+
+FolderListingScope::~FolderListingScope() { currentListing = previous_; }
+
+const sys::FolderEntries* FolderListingScope::entriesOf(const fs::path& folder)
+{
+    FolderListingScope* innermost = nullptr;
+    for (FolderListingScope* scope = currentListing; scope; scope = scope->previous_) {
+        if (scope->folder_.native() != folder.native())
+            continue;
+        if (scope->entries_)
+            return &*scope->entries_;
+        if (!innermost)
+            innermost = scope;
+    }
+    if (!innermost)
+        return nullptr;
+    innermost->entries_.emplace(innermost->folder_);
+    return &*innermost->entries_;
+}
 
 void lf_dropTrailingLines(std::vector<std::string>& lines)
 {

@@ -1,6 +1,8 @@
 // Reading the keys of one [fltsim.N] section, shared by the aircraft.cfg reader and
 // the IVAO model-set variant, which differ in a few rules.
 #pragma once
+#include "platform/system/foreign_path.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +21,26 @@ struct SectionKeys {
     std::string model;
     std::string sim;
     std::string texture;
+};
+
+// While alive, the sections read on this thread find the names they give in one listing
+// of the folder, taken at the first look-up, instead of asking the file system for each.
+class FolderListingScope {
+public:
+    explicit FolderListingScope(std::filesystem::path folder);
+    // A listing already taken; scopes of the same folder opened inside this one use it.
+    explicit FolderListingScope(sys::FolderEntries entries);
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+
+    // The listing of the folder, or null when the scope lists another one.
+    static const sys::FolderEntries* entriesOf(const std::filesystem::path& folder);
+
+private:
+    std::filesystem::path folder_;
+    std::optional<sys::FolderEntries> entries_;
+    FolderListingScope* previous_;
 };
 
 // Trailing empty lines and "//" comment lines take no part in the section.

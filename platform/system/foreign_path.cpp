@@ -3,6 +3,9 @@
 #include "platform/system/windows_folders.h"
 
 #include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -85,6 +88,25 @@ std::string entryWithoutCase(const fs::path& folder, const std::string& name)
     return best;
 }
 
+fs::file_type typeOfDirent(unsigned char type)
+{
+    switch (type) {
+    case DT_DIR:
+        return fs::file_type::directory;
+    case DT_REG:
+        return fs::file_type::regular;
+    default:
+        return fs::file_type::unknown;
+    }
+}
+
+// Names that findWithoutCase takes as one part of the folder, as it is written.
+bool isSinglePart(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.size() <= NAME_MAX &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 } // namespace
 
 fs::path foreignPath(std::string_view text)
@@ -122,5 +144,71 @@ fs::path findWithoutCase(const fs::path& folder, const fs::path& relative)
 }
 
 fs::path findWithoutCase(const fs::path& path) { return findWithoutCase(path.root_path(), path.relative_path()); }
+
+} // namespace apx::sys
+
+namespace apx::sys {
+
+FolderEntries::FolderEntries(const fs::path& folder) : folder_(folder)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+    if (!listing)
+        return;
+    errno = 0;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            entries_.push_back({std::string(name), typeOfDirent(entry->d_type)});
+    }
+    if (errno != 0) {
+        entries_.clear();
+        return;
+    }
+    sortEntries();
+}
+
+FolderEntries::FolderEntries(const fs::path& folder, std::vector<Entry> entries)
+    : folder_(folder), entries_(std::move(entries))
+{
+    sortEntries();
+}
+
+void FolderEntries::sortEntries()
+{
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    listed_ = true;
+}
+
+std::optional<fs::file_type> FolderEntries::typeOfEntry(const Entry* entry) const
+{
+    if (!entry)
+        return fs::file_type::not_found;
+    if (entry->type == fs::file_type::unknown)
+        return std::nullopt;
+    return entry->type;
+}
+
+std::optional<fs::file_type> FolderEntries::typeOf(std::string_view name) const
+{
+    if (!listed_ || !isSinglePart(name) || folder_.native().size() + name.size() >= PATH_MAX)
+        return std::nullopt;
+    const auto place = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                        [](const Entry& entry, std::string_view key) { return entry.name < key; });
+    return typeOfEntry(place != entries_.end() && place->name == name ? &*place : nullptr);
+}
+
+std::optional<fs::file_type> FolderEntries::typeWithoutCase(std::string_view name) const
+{
+    const auto exact = typeOf(name);
+    if (!exact)
+        return std::nullopt;
+    const std::string windows = windowsName(std::string(name));
+    if (const auto trimmed = typeOf(windows); !trimmed || *trimmed != fs::file_type::not_found)
+        return trimmed;
+    // The entries are in byte order: the first that matches is the one findWithoutCase takes.
+    const auto match = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& entry) { return equalsWithoutCase(entry.name, windows); });
+    return match != entries_.end() ? typeOfEntry(&*match) : exact;
+}
 
 } // namespace apx::sys

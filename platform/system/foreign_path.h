@@ -2,7 +2,10 @@
 // and names that Windows would find whatever their case.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace apx::sys {
 
@@ -20,5 +23,34 @@ std::filesystem::path foreignPath(std::string_view text);
 std::filesystem::path findWithoutCase(const std::filesystem::path& path);
 // The same for a relative path below a folder whose name is taken as it is.
 std::filesystem::path findWithoutCase(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
+// One folder listed once, for many look-ups of single names (no slash) in it without a
+// call to the file system each. An answer is nullopt where only the file system can give
+// it: a link, an entry of another kind, a name of another form, a folder not listed.
+class FolderEntries {
+public:
+    struct Entry {
+        std::string name;
+        std::filesystem::file_type type; // directory, regular, or unknown when only a status would tell
+    };
+
+    explicit FolderEntries(const std::filesystem::path& folder);
+    // A listing of the folder already taken.
+    FolderEntries(const std::filesystem::path& folder, std::vector<Entry> entries);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // What fs::status(folder / name).type() gives; not_found when there is no such entry.
+    std::optional<std::filesystem::file_type> typeOf(std::string_view name) const;
+    // What fs::status(findWithoutCase(folder, name)).type() gives.
+    std::optional<std::filesystem::file_type> typeWithoutCase(std::string_view name) const;
+
+private:
+    void sortEntries();
+    std::optional<std::filesystem::file_type> typeOfEntry(const Entry* entry) const;
+
+    std::filesystem::path folder_;
+    bool listed_ = false;
+    std::vector<Entry> entries_; // in byte order of their names
+};
 
 } // namespace apx::sys

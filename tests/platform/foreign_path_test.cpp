@@ -89,3 +89,28 @@ TEST_F(ForeignPathTest, RelativePathsStayRelative)
     EXPECT_EQ(findWithoutCase("input/my_regcodes"), fs::path("Input/My_Regcodes"));
     EXPECT_EQ(findWithoutCase(fs::path(), "INPUT"), fs::path("Input"));
 }
+
+TEST_F(ForeignPathTest, OneListingAnswersAsTheFileSystemWould)
+{
+    TempDir dir;
+    const fs::path aircraft = dir / "AI_B738";
+    fs::create_directories(aircraft / "model");
+    fs::create_directories(aircraft / "Texture.AAL");
+    fs::create_directories(aircraft / "TEXTURE.aal");
+    fs::create_directories(aircraft / "texture.dots.");
+    writeFile(aircraft / "AI.air", "a");
+    writeFile(aircraft / "Aircraft.CFG", "x");
+    fs::create_symlink(aircraft / "model", aircraft / "linked");
+
+    const apx::sys::FolderEntries entries(aircraft);
+    for (const char* name : {"model", "model.", "MODEL. ", "texture.aal", "Texture.AAL", "texture.dots.", "TEXTURE.DOTS",
+                             "ai.AIR", "AI.air", "aircraft.cfg", "texture.DLH", "none.air", "..."}) {
+        EXPECT_EQ(entries.typeOf(name), fs::status(aircraft / name).type()) << name;
+        EXPECT_EQ(entries.typeWithoutCase(name), fs::status(findWithoutCase(aircraft, name)).type()) << name;
+    }
+    // What only the file system can tell is left to it.
+    for (const char* name : {"linked", "LINKED", "model/x", "."}) {
+        EXPECT_EQ(entries.typeWithoutCase(name), std::nullopt) << name;
+    }
+    EXPECT_EQ(apx::sys::FolderEntries(dir / "missing").typeOf("model"), std::nullopt);
+}
