@@ -9,6 +9,7 @@
 #include "liveries/scan_reports.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -16,11 +17,15 @@ using namespace apx;
 
 namespace {
 
-// Both folders with the texture and model folders that sample liveries name.
+// The model folder, the texture folders and the flight models that the seeds' liveries name, so
+// that their sections get past the checks of what they name.
 void makeFolders(const fs::path& folder)
 {
-    for (const char* sub : {"model", "texture.KLM", "texture.AAL", "texture.RYR", "texture.DLH"})
-        fs::create_directories(folder / sub);
+    fs::create_directories(folder / "model");
+    for (const char* texture : {"AAL", "KLM", "Generic", "DAL", "BAW", "UAL", "PVT", "RYR", "EZY", "DLH", "KLC"})
+        fs::create_directories(folder / (std::string("texture.") + texture));
+    for (const char* sim : {"B738", "B77W", "B744", "A388", "A321", "A319", "A320", "E190", "C172", "B350"})
+        fuzz::writeText(folder / (std::string(sim) + ".air"), "");
 }
 
 } // namespace
