@@ -11,7 +11,8 @@ namespace apx::fuzz {
 
 // Made once per process and entered; XDG_CONFIG_HOME, APX_PROGRAMDATA, APX_DRIVES,
 // XDG_DOCUMENTS_DIR and the download server (APX_DOWNLOAD_BASE, empty) lie below it. Removed
-// at exit.
+// at exit. Since a target works there, the corpus folders and the artifact prefix given to it
+// must be absolute paths (scripts/fuzz gives them so).
 const std::filesystem::path& workFolder();
 
 // The bytes as the whole file, folders made as needed (in the work folder when relative).
