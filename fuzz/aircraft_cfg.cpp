@@ -9,6 +9,7 @@
 #include "liveries/scan_reports.h"
 
 #include <exception>
+#include <list>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 using namespace apx;
 
 namespace {
+
+using LiveryReader = std::list<LiveryData> (*)(int32_t, const fs::path&);
 
 // The model folder, the texture folders and the flight models that the seeds' liveries name, so
 // that their sections get past the checks of what they name.
@@ -45,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path ivao = "SimObjects/Airplanes/IVAO_MTL/IVAO_B738w/aircraft.cfg";
     fuzz::writeInput(plain, data, size);
     fuzz::writeInput(ivao, data, size);
-    for (const auto& [reader, path] : {std::pair(&lf_searchLiveriesinFile, plain), std::pair(&lf_searchIvaoLiveriesinFile, ivao)}) {
+    const std::pair<LiveryReader, fs::path> tasks[] = {{&lf_searchLiveriesinFile, plain},
+                                                       {&lf_searchIvaoLiveriesinFile, ivao}};
+    for (const auto& [reader, path] : tasks) {
         // Each task gives back the slot its starter counted.
         taskLimiter.count = 1;
         try {

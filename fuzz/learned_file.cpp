@@ -3,16 +3,11 @@
 #include "fuzz/support/fuzz_files.h"
 #include "fuzz/support/park_airport.h"
 
-#include <filesystem>
-
 using namespace apx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::workFolder();
-    std::filesystem::create_directories("airports");
-    std::filesystem::copy_file(APX_SOURCE_DIR "/sample/server/P3D/archive/stock/EGLL.xml", "airports/EGLL.xml",
-                               std::filesystem::copy_options::overwrite_existing);
+    fuzz::copySampleFile("server/P3D/archive/stock/EGLL.xml", "airports/EGLL.xml");
     return 0;
 }
 

@@ -10,10 +10,7 @@ using namespace apx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::workFolder();
-    std::filesystem::create_directories(gf_airportListPath().parent_path());
-    std::filesystem::copy_file(APX_SOURCE_DIR "/sample/work/input/airports_p3d.xml", gf_airportListPath(),
-                               std::filesystem::copy_options::overwrite_existing);
+    fuzz::copySampleFile("work/input/airports_p3d.xml", gf_airportListPath());
     gf_readAirportList();
     // The start-up makes the folder whose airports join the list.
     std::filesystem::create_directories(myThirdpartyFolder);

@@ -10,12 +10,8 @@ using namespace apx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::workFolder();
     // A file for a redirect to name.
-    std::filesystem::create_directories("airports/archive/thirdparty/Sample");
-    std::filesystem::copy_file(APX_SOURCE_DIR "/sample/server/P3D/archive/stock/EGLL.xml",
-                               "airports/archive/thirdparty/Sample/EGLL.xml",
-                               std::filesystem::copy_options::overwrite_existing);
+    fuzz::copySampleFile("server/P3D/archive/stock/EGLL.xml", "airports/archive/thirdparty/Sample/EGLL.xml");
     return 0;
 }
 

@@ -62,4 +62,12 @@ void writeText(const fs::path& path, std::string_view text)
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+void copySampleFile(const fs::path& sample, const fs::path& path)
+{
+    workFolder();
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    fs::copy_file(fs::path(APX_SOURCE_DIR) / "sample" / sample, path, fs::copy_options::overwrite_existing);
+}
+
 } // namespace apx::fuzz

@@ -18,6 +18,8 @@ const std::filesystem::path& workFolder();
 // The bytes as the whole file, folders made as needed (in the work folder when relative).
 void writeInput(const std::filesystem::path& path, const uint8_t* data, size_t size);
 void writeText(const std::filesystem::path& path, std::string_view text);
+// A file of the project's sample/ folder copied to the path, folders made as needed.
+void copySampleFile(const std::filesystem::path& sample, const std::filesystem::path& path);
 
 inline std::string_view asText(const uint8_t* data, size_t size)
 {
