@@ -222,10 +222,10 @@ void lf_cutToWanted(int32_t wanted)
 void lf_workOffRemovals()
 {
     while (!staticRemovals.empty()) {
-        const auto [callsignKey, standNumber] = std::move(staticRemovals.back());
+        const auto removal = std::move(staticRemovals.back());
         staticRemovals.pop_back();
         const auto parked = std::find_if(g_parkedAircraft.begin(), g_parkedAircraft.end(), [&](const AiAircraft& a) {
-            return a.standNumber == standNumber && a.callsignKey == callsignKey &&
+            return a.standNumber == removal.second && a.callsignKey == removal.first &&
                    (a.objectState == ObjectState::InSimulator || a.objectState == ObjectState::Removing);
         });
         if (parked != g_parkedAircraft.end() && parked->objectState == ObjectState::InSimulator)
