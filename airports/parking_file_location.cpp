@@ -68,7 +68,10 @@ bool usableRedirectTarget(const std::string& path)
         return false;
     if (!lf_isLocalPath(path))
         return true;
-    const fs::file_status status = fs::status(path);
+    std::error_code error; // a name too long for the system is no file either
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() != fs::file_type::not_found)
+        return false;
     return status.type() == fs::file_type::not_found || fs::is_regular_file(status);
 }
 

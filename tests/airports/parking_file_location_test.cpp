@@ -61,15 +61,16 @@ TEST_F(LocationTest, LocatesTheFirstOfRedirectsLocalFilesAndTheStockArchive)
     }
 }
 
-TEST_F(LocationTest, RedirectsToAFolderOrHoldingANulNameNoFile)
+TEST_F(LocationTest, RedirectsToAFolderAFileNameTooLongOrHoldingANulNameNoFile)
 {
     using namespace std::string_literals;
+    const std::string tooLong = "airports/my_ORBX/" + std::string(5000, 'x') + ".xml\n";
     fs::create_directories("airports/my_ORBX/EDDF.xml");
     writeLocal("airports/my_ORBX/EDDM.xml", "x");
     writeLocal("airports/my_thirdparty/EDDM.xml", "x");
     writeStockFile("EDDM", parameter("altitude", "1"));
     for (const std::string& target : {"airports/my_ORBX/EDDF.xml\n"s, "airports/my_ORBX\\EDDF.xml\n"s,
-                                      "airports/my_ORBX/EDDM.xml\0.xml\n"s, "archive/stock/EDDM.xml\0l\n"s}) {
+                                      "airports/my_ORBX/EDDM.xml\0.xml\n"s, "archive/stock/EDDM.xml\0l\n"s, tooLong}) {
         writeLocal("airports/my_thirdparty/EDDM.txt", target);
         EXPECT_EQ(gf_locateParkingFile("EDDM"), "") << target;
     }
