@@ -88,6 +88,8 @@ while time.time() - start < limit:
 print(f"highest: {best} objects at {best_at:.0f} s")
 EOF
 
-kill -TERM $program 2>/dev/null || true
+# The program under xvfb-run takes SIGTERM as its close box; xvfb-run then ends its display.
+inner=$(pgrep -P $program -x Apronix_P3D || true)
+kill -TERM ${inner:-$program} 2>/dev/null || true
 wait $program 2>/dev/null || true
 echo "log: $RUN/work/Log.txt; journal: $RUN/simulator-journal.jsonl"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a feed recording of many flights within 9 nm of EGLL, a line every 4 s for each:
-most fly circles around the airport, some taxi slowly in small circles, some stand still.
+most fly circles around the airport below 3000 ft, some taxi slowly in small circles on the
+airport, some stand still there.
 
 Run: python3 many_aircraft_traffic.py FLIGHTS SECONDS OUTPUT
 The output is the same on every run.
@@ -34,7 +35,9 @@ def flight(index, rng):
     airline, type_ = FLEET[index % len(FLEET)]
     if kind == "air":
         centre, radius = ARP, rng.uniform(2.0, 8.5) * NM
-        speed, altitude = rng.uniform(180, 260), int(rng.uniform(20, 100)) * 100
+        # At most 3000 ft above the airport: higher ones are not taken while the user aircraft
+        # is on the ground there.
+        speed, altitude = rng.uniform(180, 260), int(rng.uniform(15, 30)) * 100
     else:
         centre = position(ARP, rng.uniform(0, 1500), rng.uniform(0, 2 * math.pi))
         radius, speed, altitude = 60.0, (10.0 if kind == "taxi" else 0.0), 0
