@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace apx::bench {
@@ -65,18 +68,35 @@ private:
     LoopServices& program = gf_programLoopServices();
 };
 
-// Every step's time in microseconds; every 100th step holds the once-a-second work.
-std::vector<double> runSteps(TrafficWorld& world)
+double threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Microseconds per step, on the clock and of this thread's CPU (which leaves out the time the
+// shared machine gave to others).
+struct StepTimes {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// Every 100th step holds the once-a-second work.
+StepTimes runSteps(TrafficWorld& world)
 {
     StepServices services;
-    std::vector<double> times;
-    times.reserve(stepsPerRun);
+    StepTimes times;
+    times.wall.reserve(stepsPerRun);
+    times.cpu.reserve(stepsPerRun);
     for (int32_t step = 1; step <= stepsPerRun; ++step) {
         if (step % 100 == 0)
             g_secondTick = true;
         const auto start = steady_clock::now();
+        const double cpuStart = threadCpuMicroseconds();
         lf_mainLoopStep(services);
-        times.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
+        times.cpu.push_back(threadCpuMicroseconds() - cpuStart);
+        times.wall.push_back(duration<double, std::micro>(steady_clock::now() - start).count());
         if (step % 100 == 1)
             world.forgetSimCalls();
     }
@@ -89,11 +109,19 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
 }
 
-void report(benchmark::State& state, const std::string& prefix, const std::vector<double>& times)
+// p50, p99 and max of the ticks alone and of the steps with the once-a-second work.
+void report(benchmark::State& state, const std::string& clock, const std::vector<double>& times)
 {
-    state.counters[prefix + "p50 us"] = percentile(times, 0.5);
-    state.counters[prefix + "p99 us"] = percentile(times, 0.99);
-    state.counters[prefix + "max us"] = *std::max_element(times.begin(), times.end());
+    std::vector<double> ticks;
+    std::vector<double> secondSteps;
+    for (size_t i = 0; i < times.size(); ++i)
+        (i % 100 == 99 ? secondSteps : ticks).push_back(times[i]);
+    for (const auto& [name, values] : {std::pair{"tick ", &ticks}, std::pair{"second ", &secondSteps}}) {
+        const std::string prefix = name + clock;
+        state.counters[prefix + "p50 us"] = percentile(*values, 0.5);
+        state.counters[prefix + "p99 us"] = percentile(*values, 0.99);
+        state.counters[prefix + "max us"] = *std::max_element(values->begin(), values->end());
+    }
 }
 
 void runWorld(benchmark::State& state, size_t newcomers)
@@ -102,15 +130,10 @@ void runWorld(benchmark::State& state, size_t newcomers)
         state.PauseTiming();
         TrafficWorld world(static_cast<size_t>(state.range(0)), newcomers);
         state.ResumeTiming();
-        const std::vector<double> times = runSteps(world);
+        const StepTimes times = runSteps(world);
         state.PauseTiming();
-        std::vector<double> ticks;
-        std::vector<double> secondSteps;
-        for (size_t i = 0; i < times.size(); ++i)
-            (i % 100 == 99 ? secondSteps : ticks).push_back(times[i]);
-        report(state, "step ", times);
-        report(state, "tick ", ticks);
-        report(state, "second ", secondSteps);
+        report(state, "", times.wall);
+        report(state, "cpu ", times.cpu);
         state.counters["live placed"] = static_cast<double>(
             std::count_if(g_liveAircraft.begin(), g_liveAircraft.end(),
                           [](const LiveAircraft& a) { return a.objectState != ObjectState::None; }));
