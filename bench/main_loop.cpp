@@ -1,5 +1,7 @@
-// The main loop's own cost per step (the traffic and parking services do nothing) and its
-// pacing against the 10 ms goal over 10,000 real steps.
+// The main loop's own cost per step (the traffic and parking services do nothing), and its
+// pacing against the 10 ms goal over 10,000 real steps that run the traffic tick with 2,000 live
+// and 250 statically parked aircraft. The CPU columns count every thread of the process.
+#include "bench/traffic_world.h"
 #include "shell/main_loop.h"
 #include "shell/shell_state.h"
 #include "tests/shell/loop_journal.h"
@@ -34,22 +36,26 @@ void BM_StepWithOneSecondInAHundred(benchmark::State& state)
 {
     runSteps(state, 100);
 }
-BENCHMARK(BM_StepWithOneSecondInAHundred);
+BENCHMARK(BM_StepWithOneSecondInAHundred)->MeasureProcessCPUTime();
 
 void BM_PerSecondStep(benchmark::State& state)
 {
     runSteps(state, 1);
 }
-BENCHMARK(BM_PerSecondStep);
+BENCHMARK(BM_PerSecondStep)->MeasureProcessCPUTime();
 
-// Every step's start time; the link's report every 100th step; the exit after `steps`.
+// Every step's start time and the traffic tick; the link's report every 100th step; the exit
+// after `steps`.
 class PacingProbe : public apx::test::LoopJournal {
 public:
-    explicit PacingProbe(size_t steps)
+    PacingProbe(size_t steps, apx::bench::TrafficWorld& world)
     {
         starts.reserve(steps);
-        onTrafficTick = [this, steps] {
+        onTrafficTick = [this, steps, &world] {
             starts.push_back(steady_clock::now());
+            apx::gf_trafficTick();
+            if (starts.size() % 100 == 1)
+                world.forgetSimCalls();
             if (starts.size() % 100 == 0)
                 apx::g_secondTick = true;
             if (starts.size() == steps)
@@ -63,10 +69,11 @@ void BM_Pacing(benchmark::State& state)
 {
     const size_t steps = 10000;
     for (auto _ : state) {
-        apx::gf_resetMainLoopState();
+        state.PauseTiming();
+        apx::bench::TrafficWorld world(2000, 0);
+        state.ResumeTiming();
         apx::g_exiting = false;
-        apx::g_flightRunning = true;
-        PacingProbe probe(steps);
+        PacingProbe probe(steps, world);
         probe.ignored = {"trafficTick", "countStatusSecond", "refreshCounters", "checkNextParkedTwin", "flushLog",
                          "setTrafficReference", "updateParkAirport", "checkReaderDataFlow", "setTrafficIntake",
                          "showMinutesToRenewal", "logUnmatchedAircraft"};
@@ -83,7 +90,7 @@ void BM_Pacing(benchmark::State& state)
             duration<double>(probe.starts.back() - probe.starts.front()).count();
     }
 }
-BENCHMARK(BM_Pacing)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Pacing)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
 
 } // namespace
 

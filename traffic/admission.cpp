@@ -160,13 +160,14 @@ bool lf_mayTakeStand(LiveAircraft& aircraft, const AdmissionContext& context, co
     const std::string& reserved = parkAirport.reservedStand;
     if ((!reserved.empty() && stand.id == reserved) || stand.id == context.services.userStand(lf_userPosition()))
         return false;
+    const std::vector<LiveAircraft*> others = context.services.liveAircraftAtOrBeside(stand);
     bool claim = true;
-    for (LiveAircraft& other : g_liveAircraft)
-        if (context.services.checkStandClaim(claim, stand.number, aircraft.callsignKey, other))
+    for (LiveAircraft* other : others)
+        if (context.services.checkStandClaim(claim, stand.number, aircraft.callsignKey, *other))
             break;
     for (auto neighbour = stand.neighbours.begin(); claim && neighbour != stand.neighbours.end(); ++neighbour)
-        for (LiveAircraft& other : g_liveAircraft)
-            if (context.services.checkNeighbourAtCreation(*neighbour, aircraft, stand, claim, other))
+        for (LiveAircraft* other : others)
+            if (context.services.checkNeighbourAtCreation(*neighbour, aircraft, stand, claim, *other))
                 break;
     return claim;
 }
@@ -343,5 +344,14 @@ void gf_makePlaceAtStand(const LiveAircraft& aircraft, const Stand& stand)
 }
 
 void gf_addTwinCheck(uint32_t hexId) { g_parkedTwinChecks.push_back(hexId); }
+
+std::vector<LiveAircraft*> AdmissionServices::liveAircraftAtOrBeside(const Stand&)
+{
+    std::vector<LiveAircraft*> all;
+    all.reserve(g_liveAircraft.size());
+    for (LiveAircraft& aircraft : g_liveAircraft)
+        all.push_back(&aircraft);
+    return all;
+}
 
 } // namespace apx

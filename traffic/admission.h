@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace apx {
 
@@ -31,6 +32,10 @@ public:
                                         bool allowNamed) = 0;
     // The id of the stand the user aircraft stands on; empty when none.
     virtual std::string userStand(LatLon userPosition) = 0;
+    // The live aircraft that the two checks below walk for a claim of the stand, in list order.
+    // The checks pass over an aircraft not parked at the stand or a neighbour of it, so a service
+    // may leave those out; this one gives every live aircraft.
+    virtual std::vector<LiveAircraft*> liveAircraftAtOrBeside(const Stand& stand);
     // One live aircraft against a new aircraft's claim of a stand; true stops the walk, a cleared
     // claim refuses the stand.
     virtual bool checkStandClaim(bool& claim, uint32_t standNumber, const std::string& callsignKey,

@@ -25,6 +25,10 @@ public:
         return stand == parkAirport.stands.end() ? nullptr : &*stand;
     }
     std::string userStand(LatLon userPosition) override { return gf_getUserStand(userPosition); }
+    std::vector<LiveAircraft*> liveAircraftAtOrBeside(const Stand& stand) override
+    {
+        return gf_liveAircraftAtOrBeside(stand);
+    }
     bool checkStandClaim(bool& claim, uint32_t standNumber, const std::string& callsignKey,
                          LiveAircraft& other) override
     {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
+#include <vector>
 
 namespace apx {
 
@@ -34,6 +36,79 @@ bool lf_samePosition(LatLon a, LatLon b)
 bool lf_wingsTouch(LatLon a, LatLon b, double halfSpanA, double halfSpanB)
 {
     return gf_distanceNm(a, b) <= 1.1 * (halfSpanA + halfSpanB);
+}
+
+// On the sphere no two points are nearer than a nautical mile per minute of latitude between
+// them: aircraft farther apart than this in latitude cannot touch wings. The margin covers rounding.
+double lf_latitudeReachDegrees(double halfSpanA, double halfSpanB)
+{
+    return 1.1 * (halfSpanA + halfSpanB) / 60.0 * (1.0 + 1e-6);
+}
+
+bool lf_onTheSphere(double lat)
+{
+    return std::abs(lat) <= 90.0;
+}
+
+bool lf_touchesParked(const LiveAircraft& live, const AiAircraft& parked)
+{
+    return parked.objectState == ObjectState::InSimulator &&
+           lf_wingsTouch(live.position, parked.standPosition, live.halfSpan, parked.halfSpan);
+}
+
+// The statically parked aircraft in the simulator in order of latitude, so that a moving live
+// aircraft is checked only against those within wing reach in latitude.
+class ParkedByLatitude {
+public:
+    ParkedByLatitude()
+    {
+        for (size_t i = 0; i < g_parkedAircraft.size(); ++i) {
+            const AiAircraft& parked = g_parkedAircraft[i];
+            if (parked.objectState != ObjectState::InSimulator)
+                continue;
+            allOnTheSphere_ = allOnTheSphere_ && lf_onTheSphere(parked.standPosition.lat);
+            entries_.push_back({parked.standPosition.lat, i});
+            widestHalfSpan_ = std::max(widestHalfSpan_, parked.halfSpan);
+        }
+        if (allOnTheSphere_)
+            std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.lat < b.lat; });
+    }
+
+    // The first parked aircraft of the list that the live one touches; null when none.
+    AiAircraft* firstTouched(const LiveAircraft& live) const
+    {
+        if (!allOnTheSphere_ || !lf_onTheSphere(live.position.lat)) {
+            const auto parked = std::find_if(g_parkedAircraft.begin(), g_parkedAircraft.end(),
+                                             [&](const AiAircraft& p) { return lf_touchesParked(live, p); });
+            return parked == g_parkedAircraft.end() ? nullptr : &*parked;
+        }
+        const double reach = lf_latitudeReachDegrees(live.halfSpan, widestHalfSpan_);
+        auto entry = std::lower_bound(entries_.begin(), entries_.end(), live.position.lat - reach,
+                                      [](const Entry& e, double lat) { return e.lat < lat; });
+        size_t firstIndex = g_parkedAircraft.size();
+        for (; entry != entries_.end() && entry->lat <= live.position.lat + reach; ++entry) {
+            if (entry->index < firstIndex && lf_touchesParked(live, g_parkedAircraft[entry->index]))
+                firstIndex = entry->index;
+        }
+        return firstIndex == g_parkedAircraft.size() ? nullptr : &g_parkedAircraft[firstIndex];
+    }
+
+private:
+    struct Entry {
+        double lat;
+        size_t index;
+    };
+    std::vector<Entry> entries_;
+    double widestHalfSpan_ = 0.0;
+    // Latitudes within [-90, 90] (none is NaN), which the latitude bound needs.
+    bool allOnTheSphere_ = true;
+};
+
+bool lf_checksParkedOnTheWay(const LiveAircraft& live)
+{
+    const bool moving = live.movementState == MovementState::Taxiing || live.movementState == MovementState::ToStand;
+    return live.onGround && moving && live.objectState == ObjectState::InSimulator && !live.landingRoll &&
+           !live.takingOff && !lf_samePosition(live.position, live.collisionCheckPosition);
 }
 
 // Feet from the point at distance d (nm) and bearing angle f off a line through the origin.
@@ -70,8 +145,8 @@ void gf_avoidCollisionUserGnd()
     const LatLon user = lf_userPosition();
     const double userHalfSpan = gf_userHalfWingspanNm();
     const auto live = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
-        return a.onGround && lf_wingsTouch(user, a.position, userHalfSpan, a.halfSpan) &&
-               a.objectState == ObjectState::InSimulator;
+        return a.onGround && a.objectState == ObjectState::InSimulator &&
+               lf_wingsTouch(user, a.position, userHalfSpan, a.halfSpan);
     });
     if (live != g_liveAircraft.end()) {
         live->requestRemoval();
@@ -82,8 +157,8 @@ void gf_avoidCollisionUserGnd()
         return;
     lastParkedCheckPosition = user;
     const auto parked = std::find_if(g_parkedAircraft.begin(), g_parkedAircraft.end(), [&](const AiAircraft& a) {
-        return lf_wingsTouch(user, a.standPosition, userHalfSpan, a.halfSpan) &&
-               a.objectState == ObjectState::InSimulator;
+        return a.objectState == ObjectState::InSimulator &&
+               lf_wingsTouch(user, a.standPosition, userHalfSpan, a.halfSpan);
     });
     if (parked != g_parkedAircraft.end())
         parked->requestRemoval();
@@ -103,16 +178,15 @@ bool LiveAircraft::avoidCollisionLiveParkedGnd(AiAircraft& parked)
 
 void gf_avoidCollisionLiveParked()
 {
+    std::optional<ParkedByLatitude> parkedByLatitude;
     for (LiveAircraft& live : g_liveAircraft) {
-        const bool moving = live.movementState == MovementState::Taxiing || live.movementState == MovementState::ToStand;
-        if (!live.onGround || !moving || live.objectState != ObjectState::InSimulator || live.landingRoll ||
-            live.takingOff || lf_samePosition(live.position, live.collisionCheckPosition))
+        if (!lf_checksParkedOnTheWay(live))
             continue;
         live.collisionCheckPosition = live.position;
-        for (AiAircraft& parked : g_parkedAircraft) {
-            if (live.avoidCollisionLiveParkedGnd(parked))
-                break;
-        }
+        if (!parkedByLatitude)
+            parkedByLatitude.emplace();
+        if (AiAircraft* parked = parkedByLatitude->firstTouched(live))
+            live.avoidCollisionLiveParkedGnd(*parked);
     }
 }
 

@@ -14,7 +14,7 @@ bool g_trafficIntakeOpen = false;
 
 bool LiveLineQueue::appendLocked(TrafficLine&& line)
 {
-    if (!g_trafficIntakeOpen)
+    if (!g_trafficIntakeOpen || lines_.size() >= maxQueuedLines)
         return false;
     line.sample.playTick = g_trafficTickCounter + playDelayTicks;
     lines_.push_back(std::move(line));

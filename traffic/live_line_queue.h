@@ -14,14 +14,21 @@ namespace apx {
 
 // A live position is shown this many ticks after its line arrived.
 inline constexpr int32_t playDelayTicks = 3000;
+// The traffic tick takes this many lines per tick.
+inline constexpr std::size_t linesTakenPerTick = 2;
+// A feed that offers more lines than the tick takes would make the queue ever longer and every
+// line late for its play tick, so that no new aircraft gets a second sample in time. The queue
+// holds what the tick takes in half the play delay: a line waits at most 15 s and its
+// aircraft's next line can still arrive before the first is due. Beyond that, lines are refused.
+inline constexpr std::size_t maxQueuedLines = linesTakenPerTick * playDelayTicks / 2;
 
 // The traffic tick counter: 0 at program start, advanced by the traffic tick, never reset.
 extern std::atomic<int32_t> g_trafficTickCounter;
 
 class LiveLineQueue {
 public:
-    // Caller holds liveLineMutex. With the intake open: the line gets its play tick and goes to
-    // the back; true when it was queued.
+    // Caller holds liveLineMutex. With the intake open and fewer than maxQueuedLines queued: the
+    // line gets its play tick and goes to the back; true when it was queued.
     bool appendLocked(TrafficLine&& line);
     // Up to the count from the front, oldest first.
     std::vector<TrafficLine> take(std::size_t count);

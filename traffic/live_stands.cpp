@@ -116,6 +116,22 @@ bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& n
     return false;
 }
 
+std::vector<LiveAircraft*> gf_liveAircraftAtOrBeside(const Stand& stand)
+{
+    const auto atOrBeside = [&](const LiveAircraft& aircraft) {
+        if (aircraft.movementState != MovementState::AtStand)
+            return false;
+        const uint32_t number = aircraft.standNumber;
+        return number == stand.number ||
+               std::find(stand.neighbours.begin(), stand.neighbours.end(), number) != stand.neighbours.end();
+    };
+    std::vector<LiveAircraft*> found;
+    for (LiveAircraft& aircraft : g_liveAircraft)
+        if (atOrBeside(aircraft))
+            found.push_back(&aircraft);
+    return found;
+}
+
 bool lf_removeLiveAtStand(uint32_t standNumber, LiveAircraft& holder)
 {
     if (!lf_parkedInSimulatorAt(holder, standNumber))

@@ -21,6 +21,9 @@ bool lf_checkStandClaim(bool& claim, uint32_t standNumber, const std::string& ne
 // claim cleared because the two wingspans do not fit between the stands.
 bool lf_checkNeighbourAtCreation(uint32_t neighbourNumber, const LiveAircraft& newcomer, const Stand& claimed,
                                  bool& claim, const LiveAircraft& holder);
+// The live aircraft parked at the stand or at one of its neighbours, in list order (whether in
+// the simulator or not): the only ones the two checks above act on.
+std::vector<LiveAircraft*> gf_liveAircraftAtOrBeside(const Stand& stand);
 // Removes the holder when it is parked at the stand in the simulator; true when it did.
 bool lf_removeLiveAtStand(uint32_t standNumber, LiveAircraft& holder);
 // Removes the holder when it is parked at the neighbour stand and its wingspan and the

@@ -76,10 +76,13 @@ void lf_removeLongestSilentLive()
 void lf_removeLongestParkedStatic()
 {
     const WeekTime now = g_weekTimeNow;
-    // Most recent first, so that the one parked longest ends the list.
-    std::stable_sort(g_parkedAircraft.begin(), g_parkedAircraft.end(), [&](const AiAircraft& a, const AiAircraft& b) {
+    // Most recent first, so that the one parked longest ends the list. The list is mostly in
+    // that order already from the last call, and sorting it moves every record.
+    const auto moreRecent = [&](const AiAircraft& a, const AiAircraft& b) {
         return lf_slotsAgo(a.parkedSince, now) < lf_slotsAgo(b.parkedSince, now);
-    });
+    };
+    if (!std::is_sorted(g_parkedAircraft.begin(), g_parkedAircraft.end(), moreRecent))
+        std::stable_sort(g_parkedAircraft.begin(), g_parkedAircraft.end(), moreRecent);
     if (g_parkedAircraft.back().objectState == ObjectState::InSimulator)
         g_parkedAircraft.back().requestRemoval();
 }

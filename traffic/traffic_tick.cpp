@@ -247,7 +247,7 @@ void lf_paceRemovalAndCreation(int32_t tick)
 
 void lf_takeLines(MotionContext& context)
 {
-    for (TrafficLine& line : liveLineQueue.take(2))
+    for (TrafficLine& line : liveLineQueue.take(linesTakenPerTick))
         lf_intakeLine(line, context);
 }
 

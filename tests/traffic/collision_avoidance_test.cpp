@@ -2,7 +2,9 @@
 #include "traffic/user_aircraft.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace apx::test {
 namespace {
@@ -148,6 +150,55 @@ TEST_F(CollisionAvoidance, ATaxiingLiveAircraftRemovesAParkedAircraftItsWingsWou
     taxiing.landingRoll = false;
     gf_avoidCollisionLiveParked();
     EXPECT_TRUE(removing(later));
+}
+
+TEST_F(CollisionAvoidance, ATaxiingLiveAircraftRemovesTheFirstParkedAircraftOfTheListItsWingsTouch)
+{
+    // Parked aircraft around the taxiing one (half span 0.01 nm): reach 1.1 x (0.01 + theirs).
+    struct Parked {
+        double bearing;
+        double metres;
+        double halfSpan;
+        int32_t state = ObjectState::InSimulator;
+    };
+    struct Case {
+        const char* name;
+        LatLon taxiing;
+        std::vector<Parked> parked;
+        int removed; // index into parked, -1 for none
+    };
+    const LatLon north = {89.9999, 20.0};
+    const Case cases[] = {
+        {"the first in the list, not the nearest", airportCentre, {{0, 300, 0.001}, {0, 20, 0.001}, {180, 5, 0.001}}, 1},
+        {"a wide one reaches farther than the others", airportCentre,
+         {{90, 400, 0.001}, {0, 60, 0.03}, {180, 10, 0.001}}, 1},
+        {"only the wide one", airportCentre, {{0, 60, 0.03}, {0, 30, 0.001}}, 0},
+        {"just out of reach due north", airportCentre, {{0, 1.1 * 0.011 * 1852 * 1.001, 0.001}}, -1},
+        {"just within reach due north", airportCentre, {{0, 1.1 * 0.011 * 1852 * 0.999, 0.001}}, 0},
+        {"same latitude, out of reach due east", airportCentre, {{90, 30, 0.001}}, -1},
+        {"same latitude, within reach due west", airportCentre, {{270, 20, 0.001}}, 0},
+        {"not in the simulator", airportCentre,
+         {{0, 5, 0.001, ObjectState::CreateRequested}, {0, 10, 0.001, ObjectState::Removing}, {0, 15, 0.001}}, 2},
+        {"across the pole", north, {{0, 30, 0.001}, {0, 15, 0.001}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_liveAircraft.clear();
+        g_parkedAircraft.clear();
+        LiveAircraft& taxiing = addLive("BAW1", 0, "OTHER");
+        taxiing.position = c.taxiing;
+        for (const Parked& p : c.parked) {
+            AiAircraft& parked = addParked(fmt::format("P{}", g_parkedAircraft.size()), 1);
+            parked.standPosition = metresFrom(c.taxiing, p.bearing, p.metres);
+            parked.halfSpan = p.halfSpan;
+            parked.objectState = p.state;
+        }
+        gf_avoidCollisionLiveParked();
+        for (size_t i = 0; i < c.parked.size(); ++i) {
+            const bool expected = static_cast<int>(i) == c.removed;
+            EXPECT_EQ(removing(g_parkedAircraft[i]), expected || c.parked[i].state == ObjectState::Removing) << i;
+        }
+    }
 }
 
 } // namespace

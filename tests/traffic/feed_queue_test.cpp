@@ -6,6 +6,7 @@
 #include "traffic/traffic_reader.h"
 #include "traffic/traffic_services.h"
 
+#include <mutex>
 #include <string>
 
 using namespace apx;
@@ -41,6 +42,26 @@ TEST_F(LineIntake, ClosedIntakeParsesButQueuesNothing)
     EXPECT_EQ(taken[1].hexId, 4005679u);
     EXPECT_EQ(taken[0].sample.playTick, 4200);
     EXPECT_EQ(liveLineQueue.take(2).size(), 1u);
+}
+
+TEST_F(LineIntake, AFullQueueRefusesLinesUntilTheTickTakesSome)
+{
+    gf_setTrafficIntake(true);
+    const auto append = [](uint32_t hexId) {
+        TrafficLine queued;
+        queued.hexId = hexId;
+        std::lock_guard lock(liveLineMutex);
+        return liveLineQueue.appendLocked(std::move(queued));
+    };
+    for (std::size_t i = 0; i < maxQueuedLines; ++i)
+        ASSERT_TRUE(append(static_cast<uint32_t>(20000 + i))) << i;
+    EXPECT_FALSE(append(1));
+    EXPECT_EQ(liveLineQueue.size(), maxQueuedLines);
+
+    EXPECT_EQ(liveLineQueue.take(linesTakenPerTick).front().hexId, 20000u) << "the oldest stay first";
+    EXPECT_TRUE(append(2));
+    EXPECT_TRUE(append(3));
+    EXPECT_FALSE(append(4));
 }
 
 TEST_F(LineIntake, VehicleDatagramsAreIgnoredWhole)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace apx::test {
 namespace {
 
@@ -49,6 +52,31 @@ TEST_F(LiveStands, OnlyAnAircraftParkedInTheSimulatorAtTheClaimedStandCounts)
         EXPECT_FALSE(lf_checkStandClaim(claim, 1, "DLH2", aircraft)) << aircraft.callsignKey;
     EXPECT_TRUE(claim);
     EXPECT_TRUE(g_removalQueue.empty());
+}
+
+TEST_F(LiveStands, AClaimWalksOnlyTheAircraftParkedAtTheStandOrBesideItInListOrder)
+{
+    LiveAircraft& beside = addLive("KLM7", 2);
+    LiveAircraft& far = addLive("FAR1", 3);
+    LiveAircraft& taxiing = addLive("BAW2", 0);
+    taxiing.standNumber = 1; // on its way to the stand
+    LiveAircraft& notCreated = addLive("BAW3", 1);
+    notCreated.objectState = ObjectState::CreateRequested;
+    LiveAircraft& at = addLive("BAW4", 1);
+    const std::vector<LiveAircraft*> walked = gf_liveAircraftAtOrBeside(stand(1));
+    EXPECT_EQ(walked, (std::vector<LiveAircraft*>{&beside, &notCreated, &at}));
+    EXPECT_EQ(gf_liveAircraftAtOrBeside(stand(3)), (std::vector<LiveAircraft*>{&far}));
+
+    // Both checks pass over the aircraft left out.
+    LiveAircraft newcomer = addLive("DLH9", 0, "WIDE");
+    for (LiveAircraft& aircraft : g_liveAircraft) {
+        if (std::find(walked.begin(), walked.end(), &aircraft) != walked.end())
+            continue;
+        bool claim = true;
+        EXPECT_FALSE(lf_checkStandClaim(claim, 1, "DLH9", aircraft)) << aircraft.callsignKey;
+        EXPECT_FALSE(lf_checkNeighbourAtCreation(2, newcomer, stand(1), claim, aircraft)) << aircraft.callsignKey;
+        EXPECT_TRUE(claim);
+    }
 }
 
 TEST_F(LiveStands, ANeighbourRefusesTheClaimOnlyWhenTheWingspansExceedTheStandDistance)
