@@ -222,7 +222,8 @@ void lf_cutToWanted(int32_t wanted)
 void lf_workOffRemovals()
 {
     while (!staticRemovals.empty()) {
-        const auto [callsignKey, standNumber] = std::move(staticRemovals.back());
+        const std::string callsignKey = std::move(staticRemovals.back().first);
+        const uint32_t standNumber = staticRemovals.back().second;
         staticRemovals.pop_back();
         const auto parked = std::find_if(g_parkedAircraft.begin(), g_parkedAircraft.end(), [&](const AiAircraft& a) {
             return a.standNumber == standNumber && a.callsignKey == callsignKey &&
