@@ -99,6 +99,12 @@ bool gf_readAirportList()
     }
 }
 
+void gf_forgetAirportList()
+{
+    airports.clear();
+    listRead = false;
+}
+
 const std::vector<Airport>& gf_airportList()
 {
     return airports;

@@ -1,0 +1,87 @@
+#include "tests/support/program_state.h"
+
+#include "airports/addon_airport_scan.h"
+#include "airports/airport_list.h"
+#include "airports/stand_table.h"
+#include "airports/static_creation.h"
+#include "core/parameter_catalogue.h"
+#include "core/parameter_file.h"
+#include "core/parameter_registry.h"
+#include "liveries/scan_reports.h"
+#include "shell/main_loop.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "traffic/sim_client.h"
+#include "traffic/traffic_services.h"
+
+namespace apx::test {
+
+namespace {
+
+template <typename Parameter>
+void setDefaults(const std::vector<Parameter*>& parameters)
+{
+    for (Parameter* parameter : parameters)
+        parameter->value = parameter->defaultValue;
+}
+
+void setDefaults(const std::vector<StringParameter*>& parameters)
+{
+    for (StringParameter* parameter : parameters)
+        parameter->setValue(parameter->defaultValue);
+}
+
+// The values a new process starts with, before parameters.xml is read.
+void resetParameters()
+{
+    const ParameterRegistry registry;
+    setDefaults(registry.booleans);
+    setDefaults(registry.checkBoxes);
+    setDefaults(registry.integers);
+    setDefaults(registry.intEdits);
+    setDefaults(registry.texts);
+    setDefaults(std::vector<StringParameter*>(registry.textEdits.begin(), registry.textEdits.end()));
+    setDefaults(std::vector<IntParameter*>{&parking_percentage});
+    setDefaults(std::vector<FloatParameter*>{&MAX_FIT_FL});
+    setDefaults(std::vector<StringParameter*>{&ALL_INSTALL_PATH});
+    gf_setLateralRange(LATERAL_RANGE.defaultValue);
+    g_userMaxLive = -1;
+    g_manualRange = LATERAL_RANGE.defaultValue;
+}
+
+// The shell's flags and requests as they start; the count of running threads stays, as those
+// threads still run.
+void resetShellFlags()
+{
+    for (std::atomic<bool>* flag :
+         {&g_exiting, &g_userClosed, &g_restarting, &g_secondTick, &g_readerError, &g_realTrafficOnThisPc,
+          &g_flushStaticRequest, &g_rereadRequest, &g_blockRequest, &g_clearUnmatchedRequest, &g_renewalPending,
+          &g_navLightsRequest, &g_autoRangeRequest, &g_lateralRangeRequest, &g_maxLiveRequest, &parkingBusy})
+        *flag = false;
+    awaitingRealTraffic = true;
+    g_weekTimeNow = 0;
+}
+
+} // namespace
+
+void resetProgramState()
+{
+    resetParameters();
+    resetShellFlags();
+    gf_resetRealTrafficFeed();
+    gf_resetMainLoopState();
+    gf_resetSimLinkState();
+    gf_resetTrafficState();
+    gf_resetScanLists();
+    // Kept by a restart, or left by leaving the park airport, which a test may skip.
+    g_parkedTwinChecks.clear();
+    parkAirport.handmade = false;
+    parkAirport.standsLoaded = false;
+    gf_clearScanMessages();
+    parkedAircraftCounter = 0;
+    simLink.frameCounter = 0;
+    simLink.frameRate = 0.0f;
+    gf_forgetAirportList();
+}
+
+} // namespace apx::test
