@@ -7,6 +7,7 @@
 #include "platform/gui/controls.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "tests/support/program_state.h"
 
 #include <cstdlib>
 #include <pugixml.hpp>
@@ -45,15 +46,11 @@ void resetMainWindow()
 
 void ShellTest::SetUp()
 {
+    resetProgramState();
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     gf_locateDataFolder();
     fs::create_directories(dataFolder.parent_path());
-    MAIN_WINDOW_X.value = MAIN_WINDOW_X.defaultValue;
-    MAIN_WINDOW_Y.value = MAIN_WINDOW_Y.defaultValue;
-    g_exiting = false;
-    g_userClosed = false;
-    resetMainWindow();
     gf_openLog();
 }
 

@@ -2,13 +2,18 @@
 
 #include "airports/addon_airport_scan.h"
 #include "airports/airport_list.h"
+#include "airports/parking_services.h"
 #include "airports/stand_table.h"
 #include "airports/static_creation.h"
+#include "core/dbase.h"
 #include "core/parameter_catalogue.h"
 #include "core/parameter_file.h"
 #include "core/parameter_registry.h"
+#include "liveries/code_fixes.h"
 #include "liveries/scan_reports.h"
+#include "platform/gui/controls.h"
 #include "shell/main_loop.h"
+#include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "traffic/sim_client.h"
@@ -62,12 +67,36 @@ void resetShellFlags()
     g_weekTimeNow = 0;
 }
 
+// The window values as the window object is built: the restart's values, then those that only
+// a new process has.
+void resetMainWindow()
+{
+    mainWindow.resetRunValues();
+    mainWindow.feedNotStarted = false;
+    mainWindow.userModelIsAircraft = false;
+    mainWindow.liveryCount = -1;
+    mainWindow.parkPanelTop = 399;
+    for (std::atomic<int32_t>* number : {&mainWindow.orbxFileCount, &mainWindow.thirdpFileCount,
+                                         &mainWindow.maxParkPercent, &mainWindow.minutesToRenewal})
+        *number = 0;
+    mainWindow.orbxAllDone = false;
+    mainWindow.reservedStandTaken = false;
+    mainWindow.hwnd = nullptr;
+    gui::setMainControlWindow(nullptr);
+}
+
 } // namespace
 
 void resetProgramState()
 {
     resetParameters();
     resetShellFlags();
+    resetMainWindow();
+    for (std::atomic<bool>* flag : {&g_flightRunning, &g_groundStateKnown, &g_userOnGround, &g_realTrafficConnected,
+                                    &parkChangesPending})
+        *flag = false;
+    g_simUnixTime = 0;
+    gf_closeRealTrafficServer();
     gf_resetRealTrafficFeed();
     gf_resetMainLoopState();
     gf_resetSimLinkState();
@@ -77,6 +106,12 @@ void resetProgramState()
     g_parkedTwinChecks.clear();
     parkAirport.handmade = false;
     parkAirport.standsLoaded = false;
+    // Loaded once per process.
+    g_referenceDataLoaded = false;
+    dbase = Dbase{};
+    modelFixes.clear();
+    pvtFixCodes.clear();
+    govFixCodes.clear();
     gf_clearScanMessages();
     parkedAircraftCounter = 0;
     simLink.frameCounter = 0;
