@@ -2,7 +2,6 @@
 
 #include "core/parameter_catalogue.h"
 #include "core/parameter_file.h"
-#include "core/parameter_registry.h"
 #include "core/status_sink.h"
 #include "platform/gui/controls.h"
 #include "shell/main_window.h"
@@ -18,13 +17,6 @@ namespace fs = std::filesystem;
 namespace apx::test {
 
 namespace {
-
-template <typename List>
-void forgetControls(const List& parameters)
-{
-    for (auto* parameter : parameters)
-        parameter->window = nullptr;
-}
 
 void resetMainWindow()
 {
@@ -60,14 +52,7 @@ void ShellTest::TearDown()
     gf_closeLog();
     gf_setStatusSink({});
     resetMainWindow();
-    const ParameterRegistry registry;
-    forgetControls(registry.checkBoxes);
-    forgetControls(registry.intEdits);
-    forgetControls(registry.textEdits);
-    for (WindowControl* control : std::initializer_list<WindowControl*>{
-             &ALL_INSTALL_PATH, &DESTINATION, &parking_percentage, &MAX_FIT_FL, &unblockButton, &rereadButton,
-             &flushStaticButton})
-        control->window = nullptr;
+    forgetWindowControls();
 }
 
 std::string ShellTest::log()

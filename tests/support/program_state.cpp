@@ -23,6 +23,13 @@ namespace apx::test {
 
 namespace {
 
+template <typename List>
+void forgetControls(const List& parameters)
+{
+    for (auto* parameter : parameters)
+        parameter->window = nullptr;
+}
+
 template <typename Parameter>
 void setDefaults(const std::vector<Parameter*>& parameters)
 {
@@ -83,9 +90,21 @@ void resetMainWindow()
     mainWindow.reservedStandTaken = false;
     mainWindow.hwnd = nullptr;
     gui::setMainControlWindow(nullptr);
+    forgetWindowControls();
 }
 
 } // namespace
+
+void forgetWindowControls()
+{
+    const ParameterRegistry registry;
+    forgetControls(registry.checkBoxes);
+    forgetControls(registry.intEdits);
+    forgetControls(registry.textEdits);
+    forgetControls(std::initializer_list<WindowControl*>{&ALL_INSTALL_PATH, &DESTINATION, &parking_percentage,
+                                                         &MAX_FIT_FL, &unblockButton, &rereadButton,
+                                                         &flushStaticButton});
+}
 
 void resetProgramState()
 {

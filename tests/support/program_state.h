@@ -6,4 +6,7 @@ namespace apx::test {
 
 void resetProgramState();
 
+// The parameters' controls forgotten, for a test whose window is gone.
+void forgetWindowControls();
+
 } // namespace apx::test
