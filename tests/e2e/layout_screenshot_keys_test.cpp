@@ -69,6 +69,7 @@ protected:
     {
         mainWindow.hwnd = nullptr;
         gui::setMainControlWindow(nullptr);
+        forgetWindowControls();
         gf_closeLog();
     }
 

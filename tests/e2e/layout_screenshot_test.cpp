@@ -168,6 +168,7 @@ protected:
     {
         mainWindow.hwnd = nullptr;
         gui::setMainControlWindow(nullptr);
+        forgetWindowControls();
         gf_closeLog();
     }
 

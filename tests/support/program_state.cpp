@@ -11,7 +11,6 @@
 #include "core/parameter_registry.h"
 #include "liveries/code_fixes.h"
 #include "liveries/scan_reports.h"
-#include "platform/gui/controls.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
@@ -53,9 +52,9 @@ void resetParameters()
     setDefaults(registry.intEdits);
     setDefaults(registry.texts);
     setDefaults(std::vector<StringParameter*>(registry.textEdits.begin(), registry.textEdits.end()));
-    setDefaults(std::vector<IntParameter*>{&parking_percentage});
-    setDefaults(std::vector<FloatParameter*>{&MAX_FIT_FL});
-    setDefaults(std::vector<StringParameter*>{&ALL_INSTALL_PATH});
+    parking_percentage.value = parking_percentage.defaultValue;
+    MAX_FIT_FL.value = MAX_FIT_FL.defaultValue;
+    ALL_INSTALL_PATH.setValue(ALL_INSTALL_PATH.defaultValue);
     gf_setLateralRange(LATERAL_RANGE.defaultValue);
     g_userMaxLive = -1;
     g_manualRange = LATERAL_RANGE.defaultValue;
@@ -75,7 +74,7 @@ void resetShellFlags()
 }
 
 // The window values as the window object is built: the restart's values, then those that only
-// a new process has.
+// a new process has. The window and its controls are the fixture's own.
 void resetMainWindow()
 {
     mainWindow.resetRunValues();
@@ -88,9 +87,6 @@ void resetMainWindow()
         *number = 0;
     mainWindow.orbxAllDone = false;
     mainWindow.reservedStandTaken = false;
-    mainWindow.hwnd = nullptr;
-    gui::setMainControlWindow(nullptr);
-    forgetWindowControls();
 }
 
 } // namespace
