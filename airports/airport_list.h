@@ -27,7 +27,8 @@ std::filesystem::path gf_airportListPath();
 // Reads the file the first time in the process; true when the list is not empty. A file that
 // cannot be read raises UserErrorException 88 and the list stays unread.
 bool gf_readAirportList();
-// The list unread again, as at process start, so that the next read takes the file afresh.
+// Forgets the list, so that the next gf_readAirportList reads the file again: for a process
+// that reads several lists (tests do).
 void gf_forgetAirportList();
 // Sorted by code; empty until read.
 const std::vector<Airport>& gf_airportList();

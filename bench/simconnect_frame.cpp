@@ -16,7 +16,6 @@ using namespace apx;
 using Clock = std::chrono::steady_clock;
 
 constexpr int objectCount = 2000;
-constexpr double standInRate = 30.0;
 
 struct PositionBlock {
     double latitude, longitude, pitch, bank, heading, altitude, verticalSpeed, trueAirspeed;

@@ -1,5 +1,6 @@
 #include "liveries/scanned_cache.h"
 
+#include "core/data_folders.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/xml_helpers.h"
@@ -11,7 +12,7 @@
 
 namespace apx {
 
-const std::filesystem::path scannedLiveriesPath = std::filesystem::path("output") / "LiveriesScanned.xml";
+std::filesystem::path gf_scannedLiveriesFile() { return outputFolder / "LiveriesScanned.xml"; }
 
 namespace {
 
@@ -48,16 +49,18 @@ void gf_saveScannedLiveries()
     pugi::xml_node liveries = document.append_child("liveries");
     for (const auto& livery : scannedLiveries)
         lf_appendLivery(liveries, livery);
-    gf_saveXml(document, scannedLiveriesPath);
-    gf_logText(fmt::format("{} liveries in {}", scannedLiveries.size(), scannedLiveriesPath.string()));
+    const std::filesystem::path file = gf_scannedLiveriesFile();
+    gf_saveXml(document, file);
+    gf_logText(fmt::format("{} liveries in {}", scannedLiveries.size(), file.string()));
 }
 
 void gf_loadScannedLiveries()
 {
     scannedLiveries.clear();
-    const std::string path = scannedLiveriesPath.string();
+    const std::filesystem::path file = gf_scannedLiveriesFile();
+    const std::string path = file.string();
     pugi::xml_document document;
-    if (!document.load_file(scannedLiveriesPath.c_str()))
+    if (!document.load_file(file.c_str()))
         throw UserErrorException(51, fmt::format("File {} not found", path));
     try {
         gf_readMeta(document);

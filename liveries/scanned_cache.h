@@ -6,7 +6,7 @@
 namespace apx {
 
 // output/LiveriesScanned.xml, relative to the working folder.
-extern const std::filesystem::path scannedLiveriesPath;
+std::filesystem::path gf_scannedLiveriesFile();
 
 // Writes scannedLiveries with the meta block; nothing for an empty list. The old file stays
 // until the new one is written whole.

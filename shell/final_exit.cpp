@@ -133,33 +133,6 @@ void lf_cleanUpAfterBusyWorker(ExitServices& services, LoopClock& clock)
     gf_logWarning("The worker is still busy: the park airport is left without saving");
 }
 
-void lf_resetWindowFields()
-{
-    for (DisplayText* text : {&mainWindow.userTitle, &mainWindow.parkAirportName, &mainWindow.parkPublisher,
-                              &mainWindow.parkQualityText, &mainWindow.simNameText, &mainWindow.realTrafficVersionText,
-                              &mainWindow.userStand})
-        text->set({});
-    {
-        std::lock_guard lock(mainWindow.statusMutex);
-        mainWindow.statusText.clear();
-        mainWindow.errorText.clear();
-        mainWindow.statusStamp = 0;
-    }
-    for (std::atomic<int32_t>* number : {&mainWindow.statusSeconds, &mainWindow.learnUpdates, &mainWindow.liveMoving,
-                                         &mainWindow.maxPark, &mainWindow.parkedLive, &mainWindow.parkedStatic,
-                                         &mainWindow.qnh, &mainWindow.standCount})
-        *number = 0;
-    mainWindow.staticAverageFit = -1.0f;
-    mainWindow.liveAverageFit = -1.0f;
-    mainWindow.feedNotStarted = true;
-    mainWindow.userModelIsAircraft = true;
-    for (std::atomic<bool>* flag : {&mainWindow.parkFileHandmade, &mainWindow.feedShown, &mainWindow.parkFileRead,
-                                    &mainWindow.simConnected, &mainWindow.flightLoaded, &mainWindow.staticRenewalShown})
-        *flag = false;
-    mainWindow.trafficIndicator = 3;
-    mainWindow.weatherIndicator = 3;
-}
-
 void lf_resetRunState(ExitReason reason, ExitServices& services)
 {
     mainWindow.emptyErrorText();
@@ -186,7 +159,7 @@ void lf_resetRunState(ExitReason reason, ExitServices& services)
     g_flightRunning = false;
     services.resetSimLink();
     services.resetTrafficState();
-    lf_resetWindowFields();
+    mainWindow.resetRunValues();
 }
 
 void lf_emptyRunSettings()

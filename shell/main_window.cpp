@@ -48,6 +48,31 @@ MainWindow::MainWindow()
     ready = true;
 }
 
+void MainWindow::resetRunValues()
+{
+    for (DisplayText* text :
+         {&userTitle, &parkAirportName, &parkPublisher, &parkQualityText, &simNameText, &realTrafficVersionText, &userStand})
+        text->set({});
+    {
+        std::lock_guard lock(statusMutex);
+        statusText.clear();
+        errorText.clear();
+        statusStamp = 0;
+    }
+    for (std::atomic<int32_t>* number :
+         {&statusSeconds, &learnUpdates, &liveMoving, &maxPark, &parkedLive, &parkedStatic, &qnh, &standCount})
+        *number = 0;
+    staticAverageFit = -1.0f;
+    liveAverageFit = -1.0f;
+    feedNotStarted = true;
+    userModelIsAircraft = true;
+    for (std::atomic<bool>* flag :
+         {&parkFileHandmade, &feedShown, &parkFileRead, &simConnected, &flightLoaded, &staticRenewalShown})
+        *flag = false;
+    trafficIndicator = 3;
+    weatherIndicator = 3;
+}
+
 MainWindow::~MainWindow()
 {
     userTitle.set({});

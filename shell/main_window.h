@@ -124,6 +124,9 @@ public:
     // The install-path box, the renewal of static parking and a restart empty the error text.
     void emptyErrorText();
 
+    // What a restart empties: the texts, counters and indicators of the last run.
+    void resetRunValues();
+
     // Window painting (window thread): the bands, lines and texts, in this order.
     void paint(gui::Canvas& canvas);
     void paintIndicators();

@@ -1,5 +1,6 @@
 #include "shell/scan_drivers.h"
 
+#include "airports/parking_file_location.h"
 #include "airports/parking_services.h"
 #include "airports/scenery_sources.h"
 #include "core/errors.h"
@@ -16,9 +17,6 @@
 namespace apx {
 
 namespace {
-
-const std::filesystem::path myOrbxFolder = "airports/my_ORBX";
-const std::filesystem::path myThirdpartyFolder = "airports/my_thirdparty";
 
 // The option's scan has run: off, saved and unticked.
 void lf_switchScanOff(CheckBoxParameter& option)

@@ -14,6 +14,7 @@
 #include "core/time.h"
 #include "core/update_check.h"
 #include "liveries/code_fixes.h"
+#include "liveries/scanned_cache.h"
 #include "platform/gui/controls.h"
 #include "platform/system/foreign_path.h"
 #include "shell/error_reporting.h"
@@ -168,10 +169,10 @@ void lf_detectRealTraffic()
 
 void lf_rescanWhenCacheIsGone()
 {
-    const fs::path scannedLiveriesFile = outputFolder / "LiveriesScanned.xml";
-    if (lf_exists(scannedLiveriesFile) || SCAN_LIVERIES.value)
+    const fs::path cache = gf_scannedLiveriesFile();
+    if (lf_exists(cache) || SCAN_LIVERIES.value)
         return;
-    mainWindow.showStatus(fmt::format("File {} is gone, rescan liveries", scannedLiveriesFile.string()), true);
+    mainWindow.showStatus(fmt::format("File {} is gone, rescan liveries", cache.string()), true);
     SCAN_LIVERIES.setAndSave(true);
     SCAN_LIVERIES.setCheckMark();
     mainWindow.invalidate(optionsPanel);

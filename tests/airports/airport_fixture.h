@@ -3,6 +3,7 @@
 #pragma once
 #include "airports/stand_table.h"
 #include "core/log.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -35,13 +36,10 @@ class AirportFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         gf_openLog();
         std::filesystem::create_directories(server / "P3D" / "archive" / "stock");
         setenv("APX_DOWNLOAD_BASE", ("file://" + server.string()).c_str(), 1);
-        parkAirport.stands.clear();
-        parkAirport.airport = {};
-        parkAirport.handmade = false;
-        parkAirport.standsLoaded = false;
     }
     void TearDown() override { gf_closeLog(); }
 

@@ -2,6 +2,7 @@
 #include "airports/bgl_records.h"
 #include "airports/bgl_to_parking.h"
 #include "tests/airports/bgl_builder.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -79,6 +80,12 @@ std::vector<std::string> idsOf(const BglAirport& airport)
     return ids;
 }
 
+// Each test reads only the scan messages of its own decoding.
+class BglRecords : public ::testing::Test {
+protected:
+    void SetUp() override { test::resetProgramState(); }
+};
+
 bool anyMessageContains(const std::string& part)
 {
     for (const std::string& message : gf_scanMessages())
@@ -87,7 +94,7 @@ bool anyMessageContains(const std::string& part)
     return false;
 }
 
-TEST(BglRecords, StandIdsFromNameCodeAndNumber)
+TEST_F(BglRecords, StandIdsFromNameCodeAndNumber)
 {
     struct Case {
         uint32_t nameCode, number;
@@ -102,7 +109,7 @@ TEST(BglRecords, StandIdsFromNameCodeAndNumber)
     }
 }
 
-TEST(BglRecords, ParkingFieldsAndKinds)
+TEST_F(BglRecords, ParkingFieldsAndKinds)
 {
     BglAirportDraft draft;
     draft.altitudeMm = -3353; // -11 ft
@@ -130,7 +137,7 @@ TEST(BglRecords, ParkingFieldsAndKinds)
     EXPECT_TRUE(gf_scanMessages().empty()) << "fuel and type 0 are skipped silently";
 }
 
-TEST(BglRecords, ExtendedLayoutReadsItsOwnParkingRecord)
+TEST_F(BglRecords, ExtendedLayoutReadsItsOwnParkingRecord)
 {
     BglAirportDraft draft;
     draft.extended = true;
@@ -143,7 +150,7 @@ TEST(BglRecords, ExtendedLayoutReadsItsOwnParkingRecord)
     EXPECT_TRUE(decodeOne(draft).stands.empty());
 }
 
-TEST(BglRecords, RadiusBounds)
+TEST_F(BglRecords, RadiusBounds)
 {
     struct Case {
         float radius;
@@ -164,7 +171,7 @@ TEST(BglRecords, RadiusBounds)
     EXPECT_TRUE(anyMessageContains("skipped position with radius 200.0 meters, in x.bgl"));
 }
 
-TEST(BglRecords, PositionNearZeroOrOutsideIsSkipped)
+TEST_F(BglRecords, PositionNearZeroOrOutsideIsSkipped)
 {
     BglAirportDraft draft;
     draft.parkings = {BglParking{.number = 1, .lat = 0.0005, .lon = 0.03}, BglParking{.number = 2, .lat = -0.0001, .lon = 0.01},
@@ -176,7 +183,7 @@ TEST(BglRecords, PositionNearZeroOrOutsideIsSkipped)
     EXPECT_TRUE(gf_bglPositionUsable({-90.0, 180.0}));
 }
 
-TEST(BglRecords, DuplicateIdsGetLettersAndAreOrderedByRadius)
+TEST_F(BglRecords, DuplicateIdsGetLettersAndAreOrderedByRadius)
 {
     BglAirportDraft draft;
     draft.parkings = {BglParking{.nameCode = 10, .number = 5, .radius = 20.0f},
@@ -191,7 +198,7 @@ TEST(BglRecords, DuplicateIdsGetLettersAndAreOrderedByRadius)
         EXPECT_FALSE(stand.renameMark);
 }
 
-TEST(BglRecords, MoreThanSevenEqualIdsDropTheRestWithAWarning)
+TEST_F(BglRecords, MoreThanSevenEqualIdsDropTheRestWithAWarning)
 {
     BglAirportDraft draft;
     for (int i = 0; i < 8; ++i)
@@ -202,7 +209,7 @@ TEST(BglRecords, MoreThanSevenEqualIdsDropTheRestWithAWarning)
     EXPECT_EQ(airport.stands.back().id, "g12") << "largest radius gets the plain id";
 }
 
-TEST(BglRecords, Helipads)
+TEST_F(BglRecords, Helipads)
 {
     BglAirportDraft draft;
     draft.names = {"Heliport Test"};
@@ -221,7 +228,7 @@ TEST(BglRecords, Helipads)
     EXPECT_TRUE(anyMessageContains("lat/lon helipad incorrect (skipped): "));
 }
 
-TEST(BglRecords, AltitudeBounds)
+TEST_F(BglRecords, AltitudeBounds)
 {
     EXPECT_EQ(gf_bglAltitudeFeet(-3353), -11);
     EXPECT_EQ(gf_bglAltitudeFeet(4000000), 0);
@@ -229,7 +236,7 @@ TEST(BglRecords, AltitudeBounds)
     EXPECT_EQ(gf_bglAltitudeFeet(-7000), 0);
 }
 
-TEST(BglRecords, IcaoCodes)
+TEST_F(BglRecords, IcaoCodes)
 {
     struct Case {
         uint32_t raw;
@@ -253,7 +260,7 @@ TEST(BglRecords, IcaoCodes)
     }
 }
 
-TEST(BglRecords, AirportRecordsWithInvalidIcaoAreNotDecoded)
+TEST_F(BglRecords, AirportRecordsWithInvalidIcaoAreNotDecoded)
 {
     BglAirportDraft bad;
     bad.rawIcao = test::bglEncodeIcao("EGL");
@@ -264,7 +271,7 @@ TEST(BglRecords, AirportRecordsWithInvalidIcaoAreNotDecoded)
     EXPECT_EQ(found[0].icao, "EDDM");
 }
 
-TEST(BglRecords, Names)
+TEST_F(BglRecords, Names)
 {
     BglAirportDraft draft;
     draft.names = {"London Heathrow"};
@@ -277,7 +284,7 @@ TEST(BglRecords, Names)
     EXPECT_EQ(decodeOne(draft).airportName, std::string(45, 'N'));
 }
 
-TEST(BglRecords, NameLengthBelowItsHeaderGivesNoName)
+TEST_F(BglRecords, NameLengthBelowItsHeaderGivesNoName)
 {
     BglAirportDraft draft;
     draft.names = {"AB"};
@@ -288,7 +295,7 @@ TEST(BglRecords, NameLengthBelowItsHeaderGivesNoName)
     EXPECT_EQ(airport.stands.size(), 0u) << "a subrecord of size 2 ends the subrecord walk";
 }
 
-TEST(BglRecords, TwoAirportsAndAFillerRecord)
+TEST_F(BglRecords, TwoAirportsAndAFillerRecord)
 {
     BglAirportDraft first;
     first.icao = "EGLL";
@@ -305,7 +312,7 @@ TEST(BglRecords, TwoAirportsAndAFillerRecord)
     EXPECT_EQ(found[1].airport.stands.size(), 2u);
 }
 
-TEST(BglRecords, SectionsWithWideSubsectionsOrOtherTypesAreNotWalked)
+TEST_F(BglRecords, SectionsWithWideSubsectionsOrOtherTypesAreNotWalked)
 {
     BglAirportDraft draft;
     BglSectionDraft wide = section({draft});
@@ -315,7 +322,7 @@ TEST(BglRecords, SectionsWithWideSubsectionsOrOtherTypesAreNotWalked)
 }
 
 // Every prefix of a good file either decodes what it holds or raises out_of_range.
-TEST(BglRecords, TruncatedFilesNeverReadOutsideTheWords)
+TEST_F(BglRecords, TruncatedFilesNeverReadOutsideTheWords)
 {
     BglAirportDraft draft;
     draft.names = {"London Heathrow"};
@@ -331,7 +338,7 @@ TEST(BglRecords, TruncatedFilesNeverReadOutsideTheWords)
     EXPECT_EQ(decodeAll(bytes).at(0).airport.stands.size(), 3u);
 }
 
-TEST(BglRecords, HostileSizesEndTheWalk)
+TEST_F(BglRecords, HostileSizesEndTheWalk)
 {
     BglAirportDraft draft;
     draft.parkings = {BglParking{}};
@@ -354,7 +361,7 @@ TEST(BglRecords, HostileSizesEndTheWalk)
     EXPECT_THROW(gf_walkBglAirportRecords(one, [](uint64_t, bool, const std::string&) {}), std::out_of_range);
 }
 
-TEST(BglRecords, AirportSectionTest)
+TEST_F(BglRecords, AirportSectionTest)
 {
     const test::TempDir dir;
     BglAirportDraft draft;
@@ -382,7 +389,7 @@ TEST(BglRecords, AirportSectionTest)
     EXPECT_FALSE(gf_hasAirportSection(dir / "missing.bgl"));
 }
 
-TEST(BglRecords, ExtensionTest)
+TEST_F(BglRecords, ExtensionTest)
 {
     EXPECT_TRUE(gf_isBglExtension(".BGL"));
     EXPECT_TRUE(gf_isBglExtension(".bgl"));
@@ -390,7 +397,7 @@ TEST(BglRecords, ExtensionTest)
     EXPECT_FALSE(gf_isBglExtension("bgl"));
 }
 
-TEST(BglRecords, FileWordsArePaddedLittleEndian)
+TEST_F(BglRecords, FileWordsArePaddedLittleEndian)
 {
     const test::TempDir dir;
     test::writeFile(dir / "w.bgl", std::string("\x01\x02\x03\x04\x05", 5));
@@ -400,7 +407,7 @@ TEST(BglRecords, FileWordsArePaddedLittleEndian)
     EXPECT_FALSE(gf_readBglWords(dir / "missing.bgl", words));
 }
 
-TEST(BglRecords, GeneratedFileMessage)
+TEST_F(BglRecords, GeneratedFileMessage)
 {
     BglAirport airport;
     airport.icao = "EGLL";

@@ -1,9 +1,16 @@
 #include "core/parameter_catalogue.h"
+#include "tests/support/program_state.h"
 
 #include <gtest/gtest.h>
 
 namespace apx {
 namespace {
+
+// The catalogue as a new process has it.
+class ParameterCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override { test::resetProgramState(); }
+};
 
 struct IntRow {
     const IntParameter* parameter;
@@ -12,7 +19,7 @@ struct IntRow {
     int controlId, rowY; // -1: no control
 };
 
-TEST(ParameterCatalogue, IntegerSettingsCarryTheirDefaultsRangesAndControls)
+TEST_F(ParameterCatalogue, IntegerSettingsCarryTheirDefaultsRangesAndControls)
 {
     const IntRow rows[] = {
         {&CUSTOM_PARKING_PERCENTAGE, "CUSTOM_PARKING_PERCENTAGE", -1, -1, 100, -1, -1},
@@ -53,7 +60,7 @@ struct BoolRow {
     int controlId, rowY;
 };
 
-TEST(ParameterCatalogue, BooleanSettingsCarryTheirDefaultsAndControls)
+TEST_F(ParameterCatalogue, BooleanSettingsCarryTheirDefaultsAndControls)
 {
     const BoolRow rows[] = {
         {&RANDOM, "RANDOM", true, -1, -1},
@@ -95,7 +102,7 @@ TEST(ParameterCatalogue, BooleanSettingsCarryTheirDefaultsAndControls)
     }
 }
 
-TEST(ParameterCatalogue, TextSettingsFloatAndButtons)
+TEST_F(ParameterCatalogue, TextSettingsFloatAndButtons)
 {
     EXPECT_EQ(PORT_NUMBER.getValue(), "10747");
     const StringParameter* emptyTexts[] = {&PROGRAM_INSTALL_PATH, &PROGRAM_VERSION, &SIM_INSTALL_PATH,

@@ -1,5 +1,6 @@
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "tests/support/program_state.h"
 #include "tests/support/recording_controls.h"
 #include "tests/support/temp_dir.h"
 #include "platform/win32/utf_conversion.h"
@@ -15,17 +16,9 @@ using test::RecordingControlWindow;
 
 class ParameterControls : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (WindowControl* control : std::initializer_list<WindowControl*>{
-                 &LOG, &AEROWINX, &MAX_LIVE, &MAX_FIT_FL, &BLOCK_CALLSIGN, &rereadButton, &unblockButton})
-            control->window = nullptr;
-        LOG.value = LOG.defaultValue;
-        AEROWINX.value = AEROWINX.defaultValue;
-        MAX_LIVE.value = MAX_LIVE.defaultValue;
-        MAX_FIT_FL.value = MAX_FIT_FL.defaultValue;
-        BLOCK_CALLSIGN.setValue("");
-    }
+    void SetUp() override { test::resetProgramState(); }
+    // The recorded controls end with the test.
+    void TearDown() override { test::forgetWindowControls(); }
     RecordingControlWindow window;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/core/parameter_fixture.h"
 
+#include "tests/support/program_state.h"
+
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -8,23 +10,10 @@ namespace apx::test {
 
 void ParameterFileTest::SetUp()
 {
+    resetProgramState();
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     gf_locateDataFolder();
     fs::create_directories(dataFolder);
-    const ParameterRegistry registry;
-    for (auto* p : registry.booleans)
-        p->value = p->defaultValue;
-    for (auto* p : registry.checkBoxes)
-        p->value = p->defaultValue;
-    for (auto* p : registry.integers)
-        p->value = p->defaultValue;
-    for (auto* p : registry.intEdits)
-        p->value = p->defaultValue;
-    for (auto* p : registry.texts)
-        p->setValue(p->defaultValue);
-    for (auto* p : registry.textEdits)
-        p->setValue(p->defaultValue);
-    gf_setLateralRange(LATERAL_RANGE.defaultValue);
     gf_openLog();
 }
 
@@ -32,13 +21,7 @@ void ParameterFileTest::TearDown()
 {
     gf_closeLog();
     // The recorded controls end with the test.
-    const ParameterRegistry registry;
-    for (auto* p : registry.checkBoxes)
-        p->window = nullptr;
-    for (auto* p : registry.intEdits)
-        p->window = nullptr;
-    for (auto* p : registry.textEdits)
-        p->window = nullptr;
+    forgetWindowControls();
 }
 
 std::string ParameterFileTest::log()

@@ -16,8 +16,7 @@ TEST(FltkWindow, TenThousandPostsFromFourThreadsArriveInOrderPerThread)
     constexpr int threads = 4;
     constexpr int postsPerThread = 2500;
     constexpr uint32_t testMessage = gui::WM_APP + 100;
-    VirtualDisplay display;
-    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("DISPLAY", processDisplay().name().c_str(), 1);
     ASSERT_TRUE(gui::openDisplay());
 
     gui::FltkWindow window;

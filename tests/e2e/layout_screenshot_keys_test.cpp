@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "tests/e2e/xvfb.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ class EditBoxKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         ::setenv("DISPLAY", display.name().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
@@ -67,10 +69,11 @@ protected:
     {
         mainWindow.hwnd = nullptr;
         gui::setMainControlWindow(nullptr);
+        forgetWindowControls();
         gf_closeLog();
     }
 
-    VirtualDisplay display;
+    const VirtualDisplay& display = processDisplay();
     TempDir dir;
 };
 

@@ -11,6 +11,7 @@
 #include "shell/program_entry.h"
 #include "tests/e2e/process.h"
 #include "tests/e2e/xvfb.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,7 @@ class LayoutScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         ::setenv("DISPLAY", display.name().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
@@ -166,11 +168,12 @@ protected:
     {
         mainWindow.hwnd = nullptr;
         gui::setMainControlWindow(nullptr);
+        forgetWindowControls();
         gf_closeLog();
     }
 
     const fs::path artifact = buildFolder() / "artifacts" / "window.png";
-    VirtualDisplay display;
+    const VirtualDisplay& display = processDisplay();
     TempDir dir;
 };
 

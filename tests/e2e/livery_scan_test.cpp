@@ -12,6 +12,7 @@
 #include "liveries/livery_index.h"
 #include "liveries/livery_scan.h"
 #include "liveries/scan_reports.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ class LiveryScanEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         fs::copy(source / "sim-config", dir / "sim-config", fs::copy_options::recursive);
         fs::create_directories(dir / "drives");
         fs::create_directory_symlink(source / "sim", dir / "drives/d");

@@ -61,6 +61,12 @@ VirtualDisplay::~VirtualDisplay()
     server_->waitFor(std::chrono::seconds(5));
 }
 
+const VirtualDisplay& processDisplay()
+{
+    static const VirtualDisplay display;
+    return display;
+}
+
 std::vector<WindowInfo> windowsTitled(const std::string& display, const std::string& title)
 {
     const std::string tree = commandOutput({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});

@@ -26,6 +26,10 @@ private:
     std::string name_;
 };
 
+// The display of the windows this process opens itself: FLTK keeps its first display for the
+// life of the process, so the tests that open windows in the test process share one.
+const VirtualDisplay& processDisplay();
+
 // The id of every top-level window with the title, as xwininfo names it, with its size.
 struct WindowInfo {
     std::string id;

@@ -3,7 +3,9 @@
 #include "liveries/cfg_line_matchers.h"
 
 // libstdc++'s regex trips a false maybe-uninitialized warning in sanitizer builds.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "liveries/dont_use_titles.h"
 #include "liveries/scan_reports.h"
 #include "platform/win32/utf_conversion.h"
+#include "tests/support/program_state.h"
 
 #include <fmt/format.h>
 
@@ -74,7 +75,7 @@ void useKnownCodes(const std::vector<std::string>& types, const std::vector<std:
 
 void LiveriesTest::SetUp()
 {
-    resetLiveryState();
+    resetProgramState();
     useKnownCodes({"A319", "A320", "A321", "B738", "B744", "B77W", "C172", "GLID", "T154", "E190"},
                   {"AAL", "AFR", "BAW", "DLH", "EZY", "KLM", "RYR", "UAL", "PVT", "ZZZ"});
     gf_openLog();

@@ -27,7 +27,7 @@ protected:
 
     std::string loadError(const std::string& xml)
     {
-        writeFile(scannedLiveriesPath, xml);
+        writeFile(gf_scannedLiveriesFile(), xml);
         try {
             gf_loadScannedLiveries();
         } catch (const UserErrorException& e) {
@@ -43,7 +43,7 @@ TEST_F(ScanCache, RoundTripKeepsRecordsAndOrderWithFolderZero)
                        LiveryData(1, "KLM", "B744", true, "KLM \"cargo\" & co", "", false),
                        LiveryData(2, "ZZZ", "A320", false, "Generic", "", false)};
     gf_saveScannedLiveries();
-    const std::string xml = readFile(scannedLiveriesPath);
+    const std::string xml = readFile(gf_scannedLiveriesFile());
     EXPECT_THAT(xml, HasSubstr("<liv airl=\"AAL\" type=\"B738\" title=\"AAL title\" atcid=\"N901AN\" />"));
     EXPECT_THAT(xml, HasSubstr("<liv airl=\"KLM\" type=\"B744\" cargo=\"true\" title=\"KLM &quot;cargo&quot; &amp; co\" atcid=\"\" />"));
     EXPECT_THAT(xml, HasSubstr("<info name=\"author\""));
@@ -57,7 +57,7 @@ TEST_F(ScanCache, RoundTripKeepsRecordsAndOrderWithFolderZero)
 
 TEST_F(ScanCache, ReadingTakesLivElementsOfTheFirstListInLiveryOrder)
 {
-    writeFile(scannedLiveriesPath, R"(<?xml version="1.0"?>
+    writeFile(gf_scannedLiveriesFile(), R"(<?xml version="1.0"?>
 <liveries>
 	<liv airl="BAW" type="A320" cargo="yes" title="b1" />
 	<other airl="XXX" />
@@ -80,14 +80,14 @@ TEST_F(ScanCache, ErrorsOfAMissingBrokenOrEmptyFile)
     EXPECT_EQ(loadError("<liveries><liv"), "51: File output/LiveriesScanned.xml not found");
     EXPECT_EQ(loadError("<meta /><catalogue />"), "52: output/LiveriesScanned.xml does not contain a <liveries> section");
     EXPECT_EQ(loadError("<liveries><lv title=\"x\" /></liveries>"), "533: output/LiveriesScanned.xml does not contain liveries");
-    fs::remove(scannedLiveriesPath);
+    fs::remove(gf_scannedLiveriesFile());
     EXPECT_EQ(loadError(""), "51: File output/LiveriesScanned.xml not found");
 }
 
 TEST_F(ScanCache, AScanThatFindsNothingKeepsTheOldCatalogue)
 {
     const std::string old = "<liveries><liv airl=\"AAL\" type=\"B738\" title=\"old\" atcid=\"\" /></liveries>\n";
-    writeFile(scannedLiveriesPath, old);
+    writeFile(gf_scannedLiveriesFile(), old);
     fs::create_directories(dir / "empty");
     std::vector<std::string> folders{(dir / "empty").string()};
     try {
@@ -97,7 +97,7 @@ TEST_F(ScanCache, AScanThatFindsNothingKeepsTheOldCatalogue)
         EXPECT_STREQ(e.what(), "53: no liveries found");
     }
     EXPECT_EQ(mainWindow.liveryCount.load(), 0);
-    EXPECT_EQ(readFile(scannedLiveriesPath), old);
+    EXPECT_EQ(readFile(gf_scannedLiveriesFile()), old);
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(ScanWalk, RepeatedTitleAndReportOrderDoNotDependOnTheThreads)
         for (const char* file : {"output/errors/Fixes.txt", "output/errors/IncompleFltsimSections.txt",
                                  "output/errors/InvalidAirlineCodes.txt"})
             files.push_back(readFile(file));
-        files.push_back(std::regex_replace(readFile(scannedLiveriesPath), std::regex("value=\"[^\"]*\""), ""));
+        files.push_back(std::regex_replace(readFile(gf_scannedLiveriesFile()), std::regex("value=\"[^\"]*\""), ""));
         return files;
     };
     const auto onOneThread = scanOn(1);
@@ -191,7 +191,7 @@ TEST_F(ScanWalk, AnExitDuringTheScanLeavesNoReportsNoCacheAndNoIndex)
     std::vector<std::string> folders{liveryFolder("B", 1), liveryFolder("C", 1)};
     g_exiting = true;
     EXPECT_TRUE(gf_scanLiveries(true, false, false, folders));
-    EXPECT_FALSE(fs::exists(scannedLiveriesPath));
+    EXPECT_FALSE(fs::exists(gf_scannedLiveriesFile()));
     EXPECT_FALSE(liveryIndexBuilt.load());
     // Only the don't-use step ran; no folder was walked.
     EXPECT_THAT(logLines(), ElementsAre("===> downloading AIG-regcodes failed?", "===> reading AIG-regcodes failed?"));

@@ -2,11 +2,11 @@
 
 #include "core/parameter_catalogue.h"
 #include "core/parameter_file.h"
-#include "core/parameter_registry.h"
 #include "core/status_sink.h"
 #include "platform/gui/controls.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "tests/support/program_state.h"
 
 #include <cstdlib>
 #include <pugixml.hpp>
@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 namespace apx::test {
 
 namespace {
-
-template <typename List>
-void forgetControls(const List& parameters)
-{
-    for (auto* parameter : parameters)
-        parameter->window = nullptr;
-}
 
 void resetMainWindow()
 {
@@ -45,15 +38,11 @@ void resetMainWindow()
 
 void ShellTest::SetUp()
 {
+    resetProgramState();
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     gf_locateDataFolder();
     fs::create_directories(dataFolder.parent_path());
-    MAIN_WINDOW_X.value = MAIN_WINDOW_X.defaultValue;
-    MAIN_WINDOW_Y.value = MAIN_WINDOW_Y.defaultValue;
-    g_exiting = false;
-    g_userClosed = false;
-    resetMainWindow();
     gf_openLog();
 }
 
@@ -63,14 +52,7 @@ void ShellTest::TearDown()
     gf_closeLog();
     gf_setStatusSink({});
     resetMainWindow();
-    const ParameterRegistry registry;
-    forgetControls(registry.checkBoxes);
-    forgetControls(registry.intEdits);
-    forgetControls(registry.textEdits);
-    for (WindowControl* control : std::initializer_list<WindowControl*>{
-             &ALL_INSTALL_PATH, &DESTINATION, &parking_percentage, &MAX_FIT_FL, &unblockButton, &rereadButton,
-             &flushStaticButton})
-        control->window = nullptr;
+    forgetWindowControls();
 }
 
 std::string ShellTest::log()

@@ -73,8 +73,6 @@ protected:
         // The window makes it before the first worker starts.
         fs::create_directories(dataFolder);
         fs::current_path(run->work);
-        g_referenceDataLoaded = false;
-        dbase = Dbase{};
     }
     virtual bool withDatabase() { return true; }
 

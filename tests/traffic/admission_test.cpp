@@ -4,6 +4,7 @@
 #include "core/dbase.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/admission.h"
 #include "traffic/sim_commands.h"
@@ -45,6 +46,7 @@ class Admission : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        test::resetProgramState();
         gf_openLog();
         LOG.value = true;
         resetWorld();

@@ -2,6 +2,7 @@
 #include "airports/stand_table.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/ai_commands.h"
 #include "traffic/sim_commands.h"
@@ -40,6 +41,7 @@ class AiCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         aircraft.objectId = objectId;
         aircraft.objectState = ObjectState::InSimulator;
         aircraft.callsignKey = "KLM1234";

@@ -6,6 +6,7 @@
 #include "platform/net/udp.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "tests/support/program_state.h"
 #include "traffic/live_line_queue.h"
 #include "traffic/realtraffic_link.h"
 #include "traffic/traffic_reader.h"
@@ -18,6 +19,7 @@ namespace apx::test {
 
 void FeedTest::SetUp()
 {
+    resetProgramState();
     gf_openLog();
     mainWindow.feedShown = false;
     mainWindow.trafficIndicator = 3;
@@ -30,9 +32,6 @@ void FeedTest::SetUp()
     lateralRangeNm = 40.0;
     gf_setTrafficReference({52.4, 4.9});
     gf_setTrafficIntake(false);
-    liveLineQueue.clear();
-    gf_resetRealTrafficFeed();
-    g_liveAircraft.clear();
 }
 
 void FeedTest::TearDown()

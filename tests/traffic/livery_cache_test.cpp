@@ -1,6 +1,7 @@
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
 #include "liveries/matching_outcomes.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/livery_cache.h"
@@ -19,9 +20,9 @@ class LiveryCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        test::resetProgramState();
         gf_openLog();
         LOG.value = true;
-        liveryCache.clear();
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "platform/simconnect/simconnect_recorder.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
@@ -32,6 +33,7 @@ class SimLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         gf_locateDataFolder();
         gf_openLog();

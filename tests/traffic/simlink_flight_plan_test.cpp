@@ -1,6 +1,7 @@
 // The flight-plan folder beside parameters.xml and the .pln files in it.
 #include "core/data_folders.h"
 #include "core/log.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "traffic/flight_plan.h"
 #include "traffic/traffic_services.h"
@@ -22,6 +23,7 @@ class FlightPlanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetProgramState();
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         gf_locateDataFolder();
         fs::create_directories(dataFolder.parent_path());

@@ -5,6 +5,7 @@
 #include "airports/stand_table.h"
 #include "core/dbase.h"
 #include "core/geometry.h"
+#include "tests/support/program_state.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/traffic_services.h"
 
@@ -26,7 +27,7 @@ class StandFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parkAirport.stands.clear();
+        resetProgramState();
         parkAirport.stands.emplace_back("A1", std::vector<StandOption>{}, airportCentre, 0.0, 30.0, false, false, false);
         parkAirport.stands.emplace_back("A2", std::vector<StandOption>{}, metresFrom(airportCentre, 90.0, 40.0), 0.0,
                                         30.0, false, false, false);
@@ -34,16 +35,11 @@ protected:
                                         0.0, 30.0, true, false, false);
         lf_numberStands();
         lf_findNeighbourStands();
-        parkAirport.reservedStand.clear();
         const double apart = gf_distanceNm(stand(1).position, stand(2).position);
         dbase.dbHalfWingspans = {{"FIT", apart / 2.0}, {"WIDE", apart * 0.6}, {"TINY", 0.001}};
-        g_liveAircraft.clear();
-        g_parkedAircraft.clear();
         // References the helpers return stay valid.
         g_liveAircraft.reserve(64);
         g_parkedAircraft.reserve(64);
-        g_removalQueue.clear();
-        g_parkedTwinChecks.clear();
     }
 
     static Stand& stand(uint32_t number) { return parkAirport.stands.at(number - 1); }
