@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace fs = std::filesystem;
@@ -120,7 +121,10 @@ void lf_correctScannedLiveries()
 
 void lf_sortScannedLiveries()
 {
-    scannedLiveries.sort();
+    // The walk leaves the list in order unless the dbase correction moved a record; the
+    // stable sort would leave a list in order as it is.
+    if (!std::is_sorted(scannedLiveries.begin(), scannedLiveries.end()))
+        scannedLiveries.sort();
     lf_dropDuplicateLiveries();
 }
 
