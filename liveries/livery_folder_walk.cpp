@@ -190,24 +190,34 @@ bool isPassedOver(const Entry& entry)
     return !entry.isFolder && !entry.isConfiguration && !failed(entry);
 }
 
-// The walk of the folder and everything below it, each step handed to take in walk order.
-template <typename Take>
-void walkSubtree(int32_t folderNumber, const fs::path& folder, Take& take)
+// The entries of a listed folder that the walk acts on, in order: each file that is not passed
+// over to onFile, each folder walked into to onFolder; nothing more once an exit is requested.
+template <typename OnFile, typename OnFolder>
+void visitEntries(const fs::path& folder, const std::vector<Entry>& entries, OnFile&& onFile, OnFolder&& onFolder)
 {
-    const std::vector<Entry> entries = listFolder(folder);
     for (const Entry& entry : entries) {
         if (gf_exitRequested())
             return;
         if (isPassedOver(entry))
             continue;
         if (!entry.isFolder) {
-            take(fileStep(folderNumber, folder, entry, entries));
+            onFile(entry);
             continue;
         }
-        const fs::path path = folder / entry.name;
+        fs::path path = folder / entry.name;
         if (isWalkedFolder(entry, path))
-            walkSubtree(folderNumber, path, take);
+            onFolder(std::move(path));
     }
+}
+
+// The walk of the folder and everything below it, each step handed to take in walk order.
+template <typename Take>
+void walkSubtree(int32_t folderNumber, const fs::path& folder, Take& take)
+{
+    const std::vector<Entry> entries = listFolder(folder);
+    visitEntries(
+        folder, entries, [&](const Entry& entry) { take(fileStep(folderNumber, folder, entry, entries)); },
+        [&](const fs::path& subfolder) { walkSubtree(folderNumber, subfolder, take); });
 }
 
 // A piece of a walk on the task threads: the steps of a subtree, the walk's stop among them.
@@ -318,32 +328,26 @@ private:
         const std::vector<Entry> entries = listFolder(folder);
         const auto subfolders = std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.isFolder; });
         const bool openSubfolders = subfolders < 2 * threads_ && opened_ < openedFolderBudget;
-        for (const Entry& entry : entries) {
-            if (gf_exitRequested())
+        const auto onFile = [&](const Entry& entry) {
+            if (!entry.isConfiguration) {
+                pieces.push_back(readySteps(fileStep(folderNumber_, folder, entry, entries)));
                 return;
-            if (isPassedOver(entry))
-                continue;
-            if (!entry.isFolder) {
-                if (entry.isConfiguration)
-                    pieces.push_back(pool_.start([this, folder, entry, entries] {
-                        WalkSteps steps;
-                        steps.push_back(fileStep(folderNumber_, folder, entry, entries));
-                        return steps;
-                    }));
-                else
-                    pieces.push_back(readySteps(fileStep(folderNumber_, folder, entry, entries)));
-                continue;
             }
-            fs::path path = folder / entry.name;
-            if (!isWalkedFolder(entry, path))
-                continue;
+            pieces.push_back(pool_.start([this, folder, entry, entries] {
+                WalkSteps steps;
+                steps.push_back(fileStep(folderNumber_, folder, entry, entries));
+                return steps;
+            }));
+        };
+        const auto onFolder = [&](fs::path path) {
             if (openSubfolders) {
                 ++opened_;
                 cutFolder(path, pieces);
             } else {
                 pieces.push_back(pool_.start([this, path = std::move(path)] { return subtreeSteps(folderNumber_, path); }));
             }
-        }
+        };
+        visitEntries(folder, entries, onFile, onFolder);
     }
 
     int32_t folderNumber_;
