@@ -20,6 +20,7 @@ fs::path gf_inlineRegcodesFile() { return outputFolder / errorsFolder / "InlineR
 void gf_checkInlineRegcodes()
 {
     std::list<std::string> clashes;
+    liveryIndex.regcodeTitles.reserve(scannedLiveries.size());
     for (const LiveryData& livery : scannedLiveries) {
         if (!gf_isRegcodeLength(livery.regcode))
             continue;

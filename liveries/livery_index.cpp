@@ -30,9 +30,25 @@ std::string_view lf_storedTitle(const std::string& title)
     return *storedTitles.insert(titleStore.emplace_back(title)).first;
 }
 
+size_t lf_countScannedAirlines()
+{
+    size_t count = 0;
+    const std::string* airline = nullptr;
+    for (const LiveryData& livery : scannedLiveries)
+        if (!airline || livery.airline != *airline) {
+            airline = &livery.airline;
+            ++count;
+        }
+    return count;
+}
+
 // Groups the sorted scanned liveries by airline, then type.
 void lf_buildAirlineTypeLiveries()
 {
+    // Sized once: rehashing while tens of thousands of titles and airlines go in costs more.
+    liveryIndex.titles.reserve(scannedLiveries.size());
+    storedTitles.reserve(storedTitles.size() + scannedLiveries.size());
+    liveryIndex.airlineTypeLiveries.reserve(lf_countScannedAirlines());
     std::string airline;
     std::string type;
     std::vector<LiveryEntry> pending;
@@ -70,6 +86,8 @@ void lf_buildAirlineTypeLiveries()
 
 void lf_buildAirlineTitleMaps()
 {
+    for (auto& kind : liveryIndex.airlineTypeTitles)
+        kind.reserve(liveryIndex.airlineTypeLiveries.size());
     for (const auto& [airline, types] : liveryIndex.airlineTypeLiveries) {
         std::array<CodeMap<TitleViews>, 2> kinds;
         for (const auto& [type, entries] : types) {

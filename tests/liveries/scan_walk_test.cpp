@@ -175,6 +175,74 @@ TEST_F(ScanWalk, AFailingReaderCostsOnlyItsFile)
     EXPECT_THAT(log, Contains("2 liveries found in D:\\R"));
 }
 
+// A folder with a file at its top, one narrow level, failing readers at the start, in the
+// middle and at the end, and an entry whose type cannot be read. On any number of threads the
+// liveries are those of one thread, and the warnings come as a walk with that many tasks pending
+// gives them: a failed file's warning when the file limit places later is started ("inner"),
+// the last limit files' after the walk ("outer").
+TEST_F(ScanWalk, WarningsAndResultsOfAnyTreeShapeComeInWalkOrder)
+{
+    const fs::path top = drive('d') / "W";
+    const auto aircraft = [](const fs::path& folder, bool failing) {
+        const std::string title = "Title " + folder.filename().string();
+        writeAircraft(folder, "B738", {{title, "AAL"}});
+        if (failing) // a name longer than the file system allows: the reader throws
+            writeCfgFile(folder / "aircraft.cfg", {"[fltsim.0]", "title=" + title, "sim=AI", "model=",
+                                                   "texture=" + std::string(300, 'x'), "atc_parking_codes=AAL",
+                                                   "[General]", "atc_model=B738"});
+    };
+    // The files in walk order: W itself, Narrow/Pack/a to e, then Wide/w00 to w39 after Wide/loop.
+    const std::vector<int> failedFiles{0, 2, 10, 19, 28, 37, 45};
+    const int fileCount = 46, filesBeforeLoop = 6;
+    aircraft(top, true);
+    for (const std::string name : {"a", "b", "c", "d", "e"})
+        aircraft(top / "Narrow/Pack" / name, name == "b");
+    for (int i = 0; i < 40; ++i)
+        aircraft(top / "Wide" / fmt::format("w{:02}", i), i % 9 == 4 || i == 39);
+    fs::create_directory_symlink("loop", top / "Wide/loop");
+    struct Walked {
+        std::vector<std::string> titles;
+        std::vector<std::string> readerWarnings; // without inner or outer
+        int outer = 0;
+        int beforeLoop = -1; // reader warnings before the one of the loop
+    };
+    const auto walkOn = [&](int32_t threads) {
+        taskLimiter.limit = threads;
+        scannedLiveries.clear();
+        gf_resetScanLists();
+        const size_t logged = logLines().size();
+        LiveryScanCounters counters;
+        lf_scanLiveryFolder(counters, "D:\\W");
+        EXPECT_EQ(taskLimiter.count.load(), 0);
+        Walked walked{titles()};
+        const auto log = logLines();
+        for (auto line = log.begin() + static_cast<std::ptrdiff_t>(logged); line != log.end(); ++line) {
+            if (line->find("/W/Wide/loop aborted, cause: ") != std::string::npos)
+                walked.beforeLoop = static_cast<int>(walked.readerWarnings.size());
+            for (const char* label : {"futs inner, ", "futs outer, "})
+                if (const size_t at = line->find(label); at != std::string::npos) {
+                    walked.readerWarnings.push_back(line->substr(at + 11));
+                    walked.outer += label[5] == 'o';
+                }
+        }
+        EXPECT_THAT(log, Contains("39 liveries found in D:\\W"));
+        return walked;
+    };
+    const Walked onOneThread = walkOn(1);
+    EXPECT_EQ(onOneThread.readerWarnings.size(), failedFiles.size());
+    for (int32_t threads : {1, 2, 3, 8, 50}) {
+        const Walked walked = walkOn(threads);
+        EXPECT_EQ(walked.titles, onOneThread.titles) << threads << " threads";
+        EXPECT_EQ(walked.readerWarnings, onOneThread.readerWarnings) << threads << " threads";
+        const auto failedFrom = [&](int first) {
+            return std::count_if(failedFiles.begin(), failedFiles.end(), [first](int file) { return file >= first; });
+        };
+        EXPECT_EQ(walked.outer, failedFrom(fileCount - threads)) << threads << " threads";
+        EXPECT_EQ(walked.beforeLoop, static_cast<int>(failedFiles.size() - failedFrom(filesBeforeLoop - threads)))
+            << threads << " threads";
+    }
+}
+
 TEST_F(ScanWalk, InTotalLineOnlyForTwoOrMoreEntries)
 {
     std::vector<std::string> one{liveryFolder("B", 1)};
