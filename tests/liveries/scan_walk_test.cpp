@@ -214,7 +214,8 @@ TEST_F(ScanWalk, WarningsAndResultsOfAnyTreeShapeComeInWalkOrder)
         LiveryScanCounters counters;
         lf_scanLiveryFolder(counters, "D:\\W");
         EXPECT_EQ(taskLimiter.count.load(), 0);
-        Walked walked{titles()};
+        Walked walked;
+        walked.titles = titles();
         const auto log = logLines();
         for (auto line = log.begin() + static_cast<std::ptrdiff_t>(logged); line != log.end(); ++line) {
             if (line->find("/W/Wide/loop aborted, cause: ") != std::string::npos)
