@@ -9,6 +9,7 @@
 #include "core/parameter_catalogue.h"
 #include "core/parameter_file.h"
 #include "core/parameter_registry.h"
+#include "core/time.h"
 #include "liveries/code_fixes.h"
 #include "liveries/scan_reports.h"
 #include "shell/main_loop.h"
@@ -111,6 +112,7 @@ void resetProgramState()
                                     &parkChangesPending})
         *flag = false;
     g_simUnixTime = 0;
+    g_professionalFeed = false;
     gf_closeRealTrafficServer();
     gf_resetRealTrafficFeed();
     gf_resetMainLoopState();
