@@ -44,6 +44,8 @@ protected:
         SimConnectHandle handle = nullptr;
         ASSERT_EQ(SimConnect_Open(&handle, simClientName, nullptr, 0, nullptr, 0), S_OK);
         simLink.handle = handle;
+        simLink.frameCounter = 0;
+        simLink.frameRate = 0.0f;
         recorder.clearCalls();
     }
 
