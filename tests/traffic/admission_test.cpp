@@ -76,6 +76,7 @@ protected:
         parkAirport.stands.clear();
         parkAirport.airport = {};
         parkAirport.reservedStand.clear();
+        parkAirport.standUpdateCount = 0;
     }
 
     Outcome admit(LiveAircraft& aircraft)

@@ -43,6 +43,7 @@ protected:
         g_liveAircraft.reserve(64);
         g_parkedAircraft.reserve(64);
         g_removalQueue.clear();
+        gf_clearRemovedGhosts();
         g_parkedTwinChecks.clear();
     }
 
