@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         SimLinkTest::SetUp();
+        clearRecords();
         flightPlanFolder = dir / "orig_dest";
         std::filesystem::create_directories(flightPlanFolder);
         // References to the records stay valid while a test adds them.
@@ -32,16 +33,22 @@ protected:
 
     void TearDown() override
     {
+        clearRecords();
+        flightPlanFolder.clear();
+        SimLinkTest::TearDown();
+    }
+
+    // Other fixtures may leave records behind.
+    static void clearRecords()
+    {
         g_liveAircraft.clear();
         g_parkedAircraft.clear();
         g_waitList.clear();
         g_removalQueue.clear();
-        flightPlanFolder.clear();
         parkAirport.airport = {};
         parkAirport.stands.clear();
         parkAirport.parkingQueue.clear();
         g_parkedTwinChecks.clear();
-        SimLinkTest::TearDown();
     }
 
     static PositionSample sample(bool airborne, double lat = 51.47, double lon = -0.45)

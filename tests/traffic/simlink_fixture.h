@@ -46,6 +46,7 @@ protected:
         simLink.handle = handle;
         simLink.frameCounter = 0;
         simLink.frameRate = 0.0f;
+        clearNotices();
         recorder.clearCalls();
     }
 
@@ -54,15 +55,18 @@ protected:
         gf_resetSimLinkState();
         gf_setSimLinkExitRequest({});
         gf_closeLog();
-        {
-            std::lock_guard lock(simNoticeMutex);
-            g_simNotices.clear();
-        }
+        clearNotices();
         mainWindow.simConnected = false;
         mainWindow.flightLoaded = false;
         std::lock_guard lock(mainWindow.statusMutex);
         mainWindow.statusText.clear();
         mainWindow.errorText.clear();
+    }
+
+    static void clearNotices()
+    {
+        std::lock_guard lock(simNoticeMutex);
+        g_simNotices.clear();
     }
 
     void deliver(SimConnectMessage message)
