@@ -40,6 +40,7 @@ class AiCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        TearDown(); // other tests may leave events and removals queued
         aircraft.objectId = objectId;
         aircraft.objectState = ObjectState::InSimulator;
         aircraft.callsignKey = "KLM1234";
