@@ -47,6 +47,7 @@ protected:
         simLink.frameCounter = 0;
         simLink.frameRate = 0.0f;
         clearNotices();
+        clearStatus();
         recorder.clearCalls();
     }
 
@@ -58,6 +59,12 @@ protected:
         clearNotices();
         mainWindow.simConnected = false;
         mainWindow.flightLoaded = false;
+        clearStatus();
+    }
+
+    // A reader thread of another test may have reported after that test ended.
+    static void clearStatus()
+    {
         std::lock_guard lock(mainWindow.statusMutex);
         mainWindow.statusText.clear();
         mainWindow.errorText.clear();

@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         SimLinkTest::SetUp();
+        gf_resetTrafficState();
         simLink.userObjectId = 1;
         g_trafficTickCounter = 0;
         dbase.dbKnownTypes = {"A320", "B744", "C172", "H135", "F16"};
