@@ -19,12 +19,24 @@ using ::testing::IsEmpty;
 
 class MotionServicesTest : public SimLinkTest {
 protected:
+    void SetUp() override
+    {
+        SimLinkTest::SetUp();
+        clearState();
+    }
+
     void TearDown() override
+    {
+        clearState();
+        SimLinkTest::TearDown();
+    }
+
+    // Other tests may leave a park airport behind.
+    static void clearState()
     {
         parkAirport.airport = Airport{};
         parkAirport.standsLoaded = false;
         g_userAircraft = UserAircraft{};
-        SimLinkTest::TearDown();
     }
 };
 
