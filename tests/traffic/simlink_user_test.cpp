@@ -45,6 +45,8 @@ TEST_F(SimLinkTest, APositionAnswerKeepsTheBlockAndTheUserObjectId)
 
 TEST_F(SimLinkTest, TheSimulatorsTimeIsKeptOnlyForTheProfessionalEdition)
 {
+    g_simUnixTime = 0; // other tests may have set it or left the edition on
+    g_professionalFeed = false;
     UserAircraft block;
     block.latitude = 50.0;
     block.zuluYear = 2024;
