@@ -31,7 +31,8 @@ for s in held:
     s.bind(("127.0.0.1", 0))
 print(" ".join(str(s.getsockname()[1]) for s in held))')
 SIM_PORT=$1 TRAFFIC_PORT=$2 WEATHER_PORT=$3 SERVER_PORT=$4
-printf '<?xml version="1.0"?>\n<parameters>\n\t<parameter name="PORT_NUMBER" value="%s" />\n</parameters>\n' \
+# MAX_LIVE -1 (its default) sets no limit on live aircraft, so that all the flights may be live.
+printf '<?xml version="1.0"?>\n<parameters>\n\t<parameter name="PORT_NUMBER" value="%s" />\n\t<parameter name="MAX_LIVE" value="-1" />\n</parameters>\n' \
   "$SERVER_PORT" > "$RUN/config/Apronix_P3D/parameters.xml"
 
 export APX_DOWNLOAD_BASE="file://$RUN/server/"

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace apx {
@@ -21,14 +22,19 @@ inline constexpr std::size_t linesTakenPerTick = 2;
 // holds what the tick takes in half the play delay: a line waits at most 15 s and its
 // aircraft's next line can still arrive before the first is due. Beyond that, lines are refused.
 inline constexpr std::size_t maxQueuedLines = linesTakenPerTick * playDelayTicks / 2;
+// From this many queued lines (what the tick takes in a second) the feed outruns the tick: a
+// newer line of an aircraft that still has one queued takes that line's place, so that every
+// aircraft keeps its turn with its latest position instead of waiting behind stale ones.
+inline constexpr std::size_t overloadQueuedLines = linesTakenPerTick * 100;
 
 // The traffic tick counter: 0 at program start, advanced by the traffic tick, never reset.
 extern std::atomic<int32_t> g_trafficTickCounter;
 
 class LiveLineQueue {
 public:
-    // Caller holds liveLineMutex. With the intake open and fewer than maxQueuedLines queued: the
-    // line gets its play tick and goes to the back; true when it was queued.
+    // Caller holds liveLineMutex. With the intake open the line gets its play tick; from
+    // overloadQueuedLines on it replaces its aircraft's newest queued line in place, otherwise it
+    // goes to the back while fewer than maxQueuedLines are queued. True when it was queued.
     bool appendLocked(TrafficLine&& line);
     // Up to the count from the front, oldest first.
     std::vector<TrafficLine> take(std::size_t count);
@@ -37,6 +43,9 @@ public:
 
 private:
     std::deque<TrafficLine> lines_;
+    // Per hexId, the sequence number of its newest queued line; the front line has takenCount_.
+    std::unordered_map<uint32_t, uint64_t> newestQueued_;
+    uint64_t takenCount_ = 0;
 };
 
 extern LiveLineQueue liveLineQueue;

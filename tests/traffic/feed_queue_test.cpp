@@ -8,6 +8,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace apx;
 using apx::test::FeedTest;
@@ -19,6 +21,24 @@ std::string line(const std::string& hexId, const std::string& callsign, const st
 {
     return "TRF," + hexId + ",52.4,4.9," + altitude + ",-800,,270.5," + speed + "," + callsign +
            ",A320,G-EUPT,LHR,AMS,1766318400.25,X,,other,,,190,,,-5.5,,x,,,A3";
+}
+
+// A bare line of the aircraft, as the reader hands it over.
+bool queueLine(uint32_t hexId, double timestamp = 0.0)
+{
+    TrafficLine queued;
+    queued.hexId = hexId;
+    queued.timestamp = timestamp;
+    std::lock_guard lock(liveLineMutex);
+    return liveLineQueue.appendLocked(std::move(queued));
+}
+
+std::vector<std::pair<uint32_t, double>> takeAll()
+{
+    std::vector<std::pair<uint32_t, double>> taken;
+    for (const TrafficLine& line : liveLineQueue.take(maxQueuedLines))
+        taken.emplace_back(line.hexId, line.timestamp);
+    return taken;
 }
 
 class LineIntake : public FeedTest {};
@@ -47,12 +67,7 @@ TEST_F(LineIntake, ClosedIntakeParsesButQueuesNothing)
 TEST_F(LineIntake, AFullQueueRefusesLinesUntilTheTickTakesSome)
 {
     gf_setTrafficIntake(true);
-    const auto append = [](uint32_t hexId) {
-        TrafficLine queued;
-        queued.hexId = hexId;
-        std::lock_guard lock(liveLineMutex);
-        return liveLineQueue.appendLocked(std::move(queued));
-    };
+    const auto append = [](uint32_t hexId) { return queueLine(hexId); };
     for (std::size_t i = 0; i < maxQueuedLines; ++i)
         ASSERT_TRUE(append(static_cast<uint32_t>(20000 + i))) << i;
     EXPECT_FALSE(append(1));
@@ -62,6 +77,44 @@ TEST_F(LineIntake, AFullQueueRefusesLinesUntilTheTickTakesSome)
     EXPECT_TRUE(append(2));
     EXPECT_TRUE(append(3));
     EXPECT_FALSE(append(4));
+}
+
+TEST_F(LineIntake, UnderOverloadANewerLineTakesThePlaceOfItsAircraftsQueuedLine)
+{
+    gf_setTrafficIntake(true);
+    g_trafficTickCounter = 500;
+    ASSERT_TRUE(queueLine(7, 1.0));
+    ASSERT_TRUE(queueLine(7, 5.0)) << "below the overload mark every line queues";
+    for (uint32_t i = 2; i < overloadQueuedLines; ++i)
+        ASSERT_TRUE(queueLine(20000 + i, 1.0));
+
+    g_trafficTickCounter = 900;
+    EXPECT_TRUE(queueLine(7, 9.0));
+    EXPECT_TRUE(queueLine(8, 9.0));
+    EXPECT_TRUE(queueLine(8, 13.0));
+    EXPECT_EQ(liveLineQueue.size(), overloadQueuedLines + 1);
+
+    std::vector<TrafficLine> front = liveLineQueue.take(2);
+    EXPECT_EQ(front[0].timestamp, 1.0);
+    EXPECT_EQ(front[1].timestamp, 9.0) << "the newest line of aircraft 7 was replaced in its place";
+    EXPECT_EQ(front[1].sample.playTick, 3900);
+    EXPECT_TRUE(queueLine(7, 13.0)) << "with none of its lines queued, aircraft 7 goes to the back";
+    const auto rest = takeAll();
+    ASSERT_EQ(rest.size(), overloadQueuedLines);
+    EXPECT_EQ(rest[rest.size() - 2], std::make_pair(8u, 13.0));
+    EXPECT_EQ(rest.back(), std::make_pair(7u, 13.0));
+}
+
+TEST_F(LineIntake, AFullQueueStillTakesTheNewerLineOfAQueuedAircraft)
+{
+    gf_setTrafficIntake(true);
+    for (std::size_t i = 0; i < maxQueuedLines; ++i)
+        ASSERT_TRUE(queueLine(static_cast<uint32_t>(20000 + i), 1.0));
+    EXPECT_TRUE(queueLine(20001, 5.0));
+    EXPECT_FALSE(queueLine(1, 5.0));
+    const auto taken = takeAll();
+    ASSERT_EQ(taken.size(), maxQueuedLines);
+    EXPECT_EQ(taken[1], std::make_pair(20001u, 5.0));
 }
 
 TEST_F(LineIntake, VehicleDatagramsAreIgnoredWhole)
