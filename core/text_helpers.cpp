@@ -1,6 +1,7 @@
 #include "core/text_helpers.h"
 
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 namespace fs = std::filesystem;
@@ -75,12 +76,17 @@ void gf_removeBlanksAroundCommas(std::string& text)
     text = std::move(joined);
 }
 
-bool gf_equalsUpperCase(const std::string& word, std::string text)
+std::string gf_upperAscii(std::string text)
 {
     for (char& c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    return text == word;
+    return text;
+}
+
+bool gf_equalsUpperCase(const std::string& word, std::string text)
+{
+    return gf_upperAscii(std::move(text)) == word;
 }
 
 std::string gf_pathTagText(std::string_view line)

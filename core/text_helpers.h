@@ -21,6 +21,8 @@ std::list<std::string> gf_commaListToList(const std::string& text);
 // The text before the first colon; after gets the text behind it unless a second colon follows.
 std::string gf_splitAtColon(std::string_view text, std::string& after);
 void gf_removeBlanksAroundCommas(std::string& text);
+// The text with its letters a..z made upper case; other bytes stay as they are.
+std::string gf_upperAscii(std::string text);
 // Compares the text, its letters a..z made upper case, with the word.
 bool gf_equalsUpperCase(const std::string& word, std::string text);
 std::string gf_pathTagText(std::string_view line);

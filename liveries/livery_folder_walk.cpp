@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/task_limiter.h"
+#include "core/text_helpers.h"
 #include "liveries/aircraft_cfg_reader.h"
 #include "liveries/ivao_reader.h"
 #include "liveries/scan_reports.h"
@@ -54,14 +55,6 @@ struct WalkStop {
 using WalkStep = std::variant<TaskOutcome, EntryFailure, WalkStop>;
 using WalkSteps = std::vector<WalkStep>;
 
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // aircraft.cfg or sim.cfg in any case.
 bool isConfigurationFileName(const std::string& upperName)
 {
@@ -108,7 +101,7 @@ Entry entryOf(const fs::directory_entry& listed)
     const std::string& path = listed.path().native();
     Entry entry;
     entry.name = path.substr(path.rfind('/') + 1);
-    entry.upperName = upperCase(entry.name);
+    entry.upperName = gf_upperAscii(entry.name);
     entry.isFolder = listed.is_directory(entry.error);
     const bool found = !entry.error || entry.error == std::errc::no_such_file_or_directory;
     if (!entry.isFolder && found && isConfigurationFileName(entry.upperName))

@@ -16,21 +16,13 @@ namespace apx {
 
 namespace {
 
-std::string lf_upperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // As a Windows folder lists its files: by name without regard to case; the exact bytes settle ties.
 bool lf_beforeInListing(const fs::path& a, const fs::path& b)
 {
     const std::string nameA = a.filename().string();
     const std::string nameB = b.filename().string();
-    const std::string upperA = lf_upperAscii(nameA);
-    const std::string upperB = lf_upperAscii(nameB);
+    const std::string upperA = gf_upperAscii(nameA);
+    const std::string upperB = gf_upperAscii(nameB);
     return upperA != upperB ? upperA < upperB : nameA < nameB;
 }
 

@@ -69,14 +69,6 @@ size_t lf_skipBlanks(std::string_view text)
     return at;
 }
 
-std::string lf_upperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 size_t lf_utf16Length(const std::string& text)
 {
     try {
@@ -357,7 +349,7 @@ void lf_blockCallsign()
         BLOCK_CALLSIGN.showValue();
         return;
     }
-    const std::string callsign = lf_upperAscii(text);
+    const std::string callsign = gf_upperAscii(text);
     if (callsign == BLOCK_CALLSIGN.getValue()) {
         lf_show(fmt::format("callsign \"{}\" was already set ...", callsign), true);
         BLOCK_CALLSIGN.showValue();
@@ -397,7 +389,7 @@ void lf_enterDestination()
         DESTINATION.showValue();
         return;
     }
-    const std::string icao = lf_upperAscii(text);
+    const std::string icao = gf_upperAscii(text);
     if (icao == DESTINATION.getValue()) {
         lf_show(fmt::format("destination \"{}\" was already set ...", icao), true);
         DESTINATION.showValue();
