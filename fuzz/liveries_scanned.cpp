@@ -9,7 +9,7 @@ using namespace apx;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::workFolder();
-    fuzz::writeInput(scannedLiveriesPath, data, size);
+    fuzz::writeInput(gf_scannedLiveriesFile(), data, size);
     try {
         gf_loadScannedLiveries();
     } catch (const UserErrorException&) {
