@@ -5,63 +5,79 @@
 #include "core/text_file_format.h"
 #include "platform/win32/utf_conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
-#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace apx {
 
-int32_t gf_detectTextEncoding(const fs::path& path)
+namespace {
+
+int32_t lf_encodingOfBytes(std::string_view bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        gf_logText(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), errno));
-        return encodingUnreadable;
-    }
-    unsigned char bytes[2] = {0, 0};
-    file.read(reinterpret_cast<char*>(bytes), 2);
-    if (file.gcount() < 2)
+    if (bytes.size() < 2)
         return encodingPlain;
-    if (bytes[0] == 0xFF && bytes[1] == 0xFE)
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (first == 0xFF && second == 0xFE)
         return encodingUtf16Le;
-    if (bytes[0] == 0xFE && bytes[1] == 0xFF)
+    if (first == 0xFE && second == 0xFF)
         return encodingUtf16Be;
-    if (bytes[0] == 0xEF && bytes[1] == 0xBB)
+    if (first == 0xEF && second == 0xBB)
         return encodingUtf8Bom;
     return encodingPlain;
 }
 
-namespace {
-
-// The file as 16-bit units in the byte order of its mark, without the mark.
-bool lf_openUtf16File(const fs::path& path, std::u16string& units)
+void lf_logOpenFailure(const fs::path& path, int error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const bool bigEndian = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-                           static_cast<unsigned char>(bytes[1]) == 0xFF;
-    units.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
-    }
-    return true;
+    gf_logText(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), error));
 }
 
-void lf_readUtf16Lines(std::u16string_view units, std::vector<std::string>& lines)
+// The whole file in one read: configuration files are read by the thousand.
+std::optional<std::string> lf_fileBytes(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        lf_logOpenFailure(path, errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string bytes;
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+        bytes.resize(static_cast<size_t>(status.st_size));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(std::max<size_t>(4096, bytes.size() * 2));
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(filled);
+    return bytes;
+}
+
+// Lines end at LF; a CR before it is no part of the line; an empty rest after the last LF is no line.
+template <typename Char, typename Convert>
+void lf_splitLines(std::basic_string_view<Char> text, std::vector<std::string>& lines, Convert convert)
 {
     size_t start = 0;
-    while (start < units.size()) {
-        auto end = units.find(u'\n', start);
-        if (end == std::u16string_view::npos)
-            end = units.size();
-        std::string line = win32::Utf16ToUtf8(units.substr(start, end - start));
+    while (start < text.size()) {
+        auto end = text.find(Char('\n'), start);
+        if (end == std::basic_string_view<Char>::npos)
+            end = text.size();
+        std::string line = convert(text.substr(start, end - start));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(std::move(line));
@@ -69,13 +85,24 @@ void lf_readUtf16Lines(std::u16string_view units, std::vector<std::string>& line
     }
 }
 
-bool readUtf16File(const fs::path& path, std::vector<std::string>& lines)
+// The text as 16-bit units in the byte order of its mark, without the mark.
+std::u16string lf_utf16Units(std::string_view bytes, bool bigEndian)
 {
     std::u16string units;
-    if (!lf_openUtf16File(path, units))
-        return false;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+    }
+    return units;
+}
+
+bool lf_readUtf16Lines(std::string_view bytes, bool bigEndian, std::vector<std::string>& lines)
+{
+    const std::u16string units = lf_utf16Units(bytes, bigEndian);
     try {
-        lf_readUtf16Lines(units, lines);
+        lf_splitLines(std::u16string_view(units), lines, [](std::u16string_view line) { return win32::Utf16ToUtf8(line); });
     } catch (const win32::Utf8ConversionException& e) {
         gf_showStatusText(fmt::format("conversion from error from utf16 to utf8, code: {}", e.errorCode()), true);
         return false;
@@ -86,43 +113,58 @@ bool readUtf16File(const fs::path& path, std::vector<std::string>& lines)
     return true;
 }
 
-bool readPlainFile(const fs::path& path, std::vector<std::string>& lines)
+void lf_readPlainLines(std::string_view bytes, std::vector<std::string>& lines)
 {
-    TextFileReader reader;
-    if (!reader.open(path))
-        return false;
-    reader.readLinesToVector(lines);
-    return true;
+    lf_splitLines(bytes, lines, [](std::string_view line) { return std::string(line); });
 }
 
-} // namespace
-
-bool gf_readEncodedTextFile(int32_t kind, const fs::path& path, std::vector<std::string>& lines)
+bool lf_readLinesOfBytes(std::string_view bytes, std::vector<std::string>& lines)
 {
-    switch (kind) {
+    switch (lf_encodingOfBytes(bytes)) {
     case encodingUtf16Le:
+        return lf_readUtf16Lines(bytes, false, lines);
     case encodingUtf16Be:
-        return readUtf16File(path, lines);
+        return lf_readUtf16Lines(bytes, true, lines);
     case encodingUtf8Bom: {
         const size_t first = lines.size();
-        if (!readPlainFile(path, lines))
-            return false;
+        lf_readPlainLines(bytes, lines);
         if (lines.size() > first)
             lines[first].erase(0, std::min<size_t>(3, lines[first].size()));
         return true;
     }
     default:
-        return readPlainFile(path, lines);
+        lf_readPlainLines(bytes, lines);
+        return true;
     }
+}
+
+} // namespace
+
+int32_t gf_detectTextEncoding(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        lf_logOpenFailure(path, errno);
+        return encodingUnreadable;
+    }
+    char bytes[2] = {0, 0};
+    file.read(bytes, 2);
+    return lf_encodingOfBytes(std::string_view(bytes, static_cast<size_t>(file.gcount())));
+}
+
+TextFileRead gf_readTextFileLines(const fs::path& path, std::vector<std::string>& lines)
+{
+    const std::optional<std::string> bytes = lf_fileBytes(path);
+    if (!bytes)
+        return TextFileRead::unopened;
+    lines.reserve(lines.size() + bytes->size() / 24 + 1);
+    return lf_readLinesOfBytes(*bytes, lines) ? TextFileRead::read : TextFileRead::unconverted;
 }
 
 bool gf_readExtTextFileToStringVector(const fs::path& path, std::vector<std::string>& lines)
 {
     try {
-        const int32_t kind = gf_detectTextEncoding(path);
-        if (kind == encodingUnreadable)
-            return false;
-        return gf_readEncodedTextFile(kind, path, lines);
+        return gf_readTextFileLines(path, lines) == TextFileRead::read;
     } catch (const std::exception& e) {
         gf_logText(fmt::format("gf_readExtTextFileToStringVector {}", e.what()));
         return false;

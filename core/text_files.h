@@ -19,8 +19,13 @@ enum TextEncoding : int32_t {
 };
 
 int32_t gf_detectTextEncoding(const std::filesystem::path& path);
-// Appends the file's lines as UTF-8; false when it could not be read.
-bool gf_readEncodedTextFile(int32_t kind, const std::filesystem::path& path, std::vector<std::string>& lines);
+
+enum class TextFileRead { read, unopened, unconverted };
+// Reads the file once and appends its lines as UTF-8, in the encoding its first bytes show.
+// A file that does not open is logged as the encoding test logs it; a UTF-16 text that cannot
+// be converted is reported on the status line and keeps the lines before the fault.
+TextFileRead gf_readTextFileLines(const std::filesystem::path& path, std::vector<std::string>& lines);
+// As above; false unless read, also when reading throws (logged).
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // A plain text file read line by line; LF and CR LF both end a line.

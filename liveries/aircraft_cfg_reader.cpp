@@ -41,12 +41,8 @@ void reportNumberingFault(const fs::path& path, int32_t number)
 std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
 {
     const fs::path folder = lf_folderOfFile(path);
-    const int32_t encoding = gf_detectTextEncoding(path);
-    if (encoding == encodingUnreadable)
-        return {};
     std::vector<std::string> lines;
-    lines.reserve(fs::file_size(path) / 24 + 1);
-    if (!gf_readEncodedTextFile(encoding, path, lines))
+    if (gf_readTextFileLines(path, lines) != TextFileRead::read)
         return {};
     if (!lf_checkFltsimNumbers(lines, path))
         return {};

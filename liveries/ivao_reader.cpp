@@ -47,13 +47,11 @@ std::list<LiveryData> liveriesOfIvaoFile(int32_t folderNumber, const fs::path& p
     if (modelCode.empty())
         return {};
     const fs::path folder = lf_folderOfFile(path);
-    const int32_t encoding = gf_detectTextEncoding(path);
-    if (encoding == encodingUnreadable) {
-        gf_logWarning(fmt::format("no character set found for {}", path.string()));
-        return {};
-    }
     std::vector<std::string> lines;
-    if (!gf_readEncodedTextFile(encoding, path, lines) || !lf_checkFltsimNumbers(lines, path))
+    const TextFileRead read = gf_readTextFileLines(path, lines);
+    if (read == TextFileRead::unopened)
+        gf_logWarning(fmt::format("no character set found for {}", path.string()));
+    if (read != TextFileRead::read || !lf_checkFltsimNumbers(lines, path))
         return {};
     const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
