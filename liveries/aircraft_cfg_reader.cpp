@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,41 @@ void reportNumberingFault(const fs::path& path, int32_t number)
     gf_addInvalidCfgFileLine(path.string() + " contains " + fault);
 }
 
+// The lines of a const vector are copied into the sections, those of a vector given up are moved.
+template <typename Lines>
+void splitSectionsOf(SectionKind kind, Lines& lines, const std::function<void(std::vector<std::string>&)>& finish)
+{
+    bool inSection = false;
+    std::vector<std::string> section;
+    section.reserve(48);
+    const auto keep = [&](auto& line) {
+        if constexpr (std::is_const_v<Lines>)
+            section.push_back(line);
+        else
+            section.push_back(std::move(line));
+    };
+    const auto finishSection = [&] {
+        finish(section);
+        section.clear();
+    };
+    for (auto& line : lines) {
+        if (!lf_fltsimNumberText(line).empty()) {
+            inSection = true;
+            if (!section.empty())
+                finishSection();
+            keep(line);
+        } else if (!line.empty() && endsSection(kind, line)) {
+            if (inSection)
+                finishSection();
+            inSection = false;
+        } else if (inSection) {
+            keep(line);
+        }
+    }
+    if (inSection)
+        finishSection();
+}
+
 std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
 {
     const fs::path folder = lf_folderOfFile(path);
@@ -51,7 +87,7 @@ std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
         return {};
     const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
-    lf_splitSections(SectionKind::fltsim, lines, [&](std::vector<std::string>& section) {
+    lf_splitSections(SectionKind::fltsim, std::move(lines), [&](std::vector<std::string>& section) {
         auto found = lf_procesFltSimSection(folderNumber, section, modelCode, path, folder);
         // A code fix can put a section's records out of order; the merge needs them sorted.
         found.sort();
@@ -138,29 +174,13 @@ void lf_addInvalidModelCode(const std::string& code, const fs::path& path)
 void lf_splitSections(SectionKind kind, const std::vector<std::string>& lines,
                       const std::function<void(std::vector<std::string>&)>& finish)
 {
-    bool inSection = false;
-    std::vector<std::string> section;
-    section.reserve(48);
-    const auto finishSection = [&] {
-        finish(section);
-        section.clear();
-    };
-    for (const auto& line : lines) {
-        if (!lf_fltsimNumberText(line).empty()) {
-            inSection = true;
-            if (!section.empty())
-                finishSection();
-            section.push_back(line);
-        } else if (!line.empty() && endsSection(kind, line)) {
-            if (inSection)
-                finishSection();
-            inSection = false;
-        } else if (inSection) {
-            section.push_back(line);
-        }
-    }
-    if (inSection)
-        finishSection();
+    splitSectionsOf(kind, lines, finish);
+}
+
+void lf_splitSections(SectionKind kind, std::vector<std::string>&& lines,
+                      const std::function<void(std::vector<std::string>&)>& finish)
+{
+    splitSectionsOf(kind, lines, finish);
 }
 
 std::list<LiveryData> lf_searchLiveriesinFile(int32_t folderNumber, const fs::path& path)

@@ -31,5 +31,8 @@ std::filesystem::path lf_folderOfFile(const std::filesystem::path& path);
 // Cuts the lines into [fltsim.N] sections (header first) and hands each to finish.
 void lf_splitSections(SectionKind kind, const std::vector<std::string>& lines,
                       const std::function<void(std::vector<std::string>&)>& finish);
+// As above; the lines are moved into the sections.
+void lf_splitSections(SectionKind kind, std::vector<std::string>&& lines,
+                      const std::function<void(std::vector<std::string>&)>& finish);
 
 } // namespace apx

@@ -55,7 +55,7 @@ std::list<LiveryData> liveriesOfIvaoFile(int32_t folderNumber, const fs::path& p
         return {};
     const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
-    lf_splitSections(SectionKind::ivao, lines, [&](std::vector<std::string>& section) {
+    lf_splitSections(SectionKind::ivao, std::move(lines), [&](std::vector<std::string>& section) {
         LiveryData livery = lf_procesIvaoSection(folderNumber, section, modelCode, path, folder);
         if (!livery.airline.empty())
             liveries.push_back(std::move(livery));

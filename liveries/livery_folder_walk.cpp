@@ -13,6 +13,7 @@
 #include "liveries/scan_reports.h"
 #include "liveries/scanned_liveries.h"
 #include "liveries/section_keys.h"
+#include "liveries/sorted_runs.h"
 #include "platform/system/foreign_path.h"
 #include "shell/shell_state.h"
 
@@ -375,7 +376,8 @@ public:
             takeOldest(keep, "liveries search aborted, futs outer, {}");
     }
 
-    std::list<LiveryData>& found() { return found_; }
+    // Each file's liveries sorted, the files in the order found: their stable sort.
+    std::list<LiveryData> found() { return found_.take(); }
 
 private:
     void takeOldest(bool keep, const char* warning)
@@ -395,12 +397,12 @@ private:
             return;
         }
         if (keep)
-            found_.splice(found_.end(), outcome.liveries);
+            found_.add(std::move(outcome.liveries));
     }
 
     int32_t limit_;
     std::deque<TaskOutcome> pending_;
-    std::list<LiveryData> found_; // each file's liveries sorted, the files in the order found
+    SortedRuns<LiveryData> found_;
 };
 
 // The walk on the task threads; throws the walk's stop.
@@ -434,9 +436,8 @@ void lf_searchLiveriesinFolder(int32_t folderNumber, const fs::path& folder)
             fmt::format("liveries search in folder {} aborted because of iterator problem: {}", folder.string(), e.what()));
         results.finish(false);
     }
-    // A merge of the files' sorted runs in the order found: their stable sort.
-    results.found().sort();
-    scannedLiveries.merge(results.found());
+    std::list<LiveryData> found = results.found();
+    scannedLiveries.merge(found);
 }
 
 } // namespace apx
