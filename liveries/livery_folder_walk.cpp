@@ -14,6 +14,7 @@
 #include "liveries/scanned_liveries.h"
 #include "liveries/section_keys.h"
 #include "liveries/sorted_runs.h"
+#include "platform/system/folder_listing.h"
 #include "platform/system/foreign_path.h"
 #include "shell/shell_state.h"
 
@@ -97,21 +98,21 @@ struct Entry {
     fs::file_type type = fs::file_type::unknown; // directory or regular as the status gives it, else unknown
 };
 
-Entry entryOf(const fs::directory_entry& listed)
+// A link, or an entry whose kind the listing did not give, is asked for its status.
+Entry entryOf(const fs::path& folder, sys::ListedEntry&& listed)
 {
-    const std::string& path = listed.path().native();
     Entry entry;
-    entry.name = path.substr(path.rfind('/') + 1);
-    entry.upperName = gf_upperAscii(entry.name);
-    entry.isFolder = listed.is_directory(entry.error);
+    entry.upperName = gf_upperAscii(listed.name);
+    entry.name = std::move(listed.name);
+    fs::file_type type = listed.type;
+    if (type == fs::file_type::unknown)
+        type = fs::status(folder / entry.name, entry.error).type();
+    entry.isFolder = type == fs::file_type::directory;
     const bool found = !entry.error || entry.error == std::errc::no_such_file_or_directory;
-    if (!entry.isFolder && found && isConfigurationFileName(entry.upperName))
-        entry.isConfiguration = listed.is_regular_file(entry.error);
-    std::error_code ignored;
-    if (entry.isFolder)
-        entry.type = fs::file_type::directory;
-    else if (!entry.error && listed.is_regular_file(ignored))
-        entry.type = fs::file_type::regular;
+    entry.isConfiguration =
+        !entry.isFolder && found && isConfigurationFileName(entry.upperName) && type == fs::file_type::regular;
+    if (entry.isFolder || (!entry.error && type == fs::file_type::regular))
+        entry.type = type;
     return entry;
 }
 
@@ -119,19 +120,18 @@ Entry entryOf(const fs::directory_entry& listed)
 // access is denied. Throws when the folder cannot be listed (an iterator problem).
 std::vector<Entry> listFolder(const fs::path& folder)
 {
-    std::error_code error;
-    fs::directory_iterator entries(folder, fs::directory_options::follow_directory_symlink |
-                                               fs::directory_options::skip_permission_denied, error);
-    if (error) {
-        if (error == std::errc::permission_denied)
+    std::vector<sys::ListedEntry> listed;
+    try {
+        listed = sys::listFolder(folder);
+    } catch (const fs::filesystem_error& e) {
+        if (e.code() == std::errc::permission_denied)
             return {};
-        throw fs::filesystem_error("directory iterator cannot open directory", folder, error);
+        throw;
     }
     std::vector<Entry> sorted;
-    for (auto end = fs::directory_iterator(); entries != end; entries.increment(error))
-        sorted.push_back(entryOf(*entries));
-    if (error)
-        throw fs::filesystem_error("directory iterator cannot advance", folder, error);
+    sorted.reserve(listed.size());
+    for (sys::ListedEntry& entry : listed)
+        sorted.push_back(entryOf(folder, std::move(entry)));
     std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
         return a.upperName != b.upperName ? a.upperName < b.upperName : a.name < b.name;
     });

@@ -1,10 +1,10 @@
 #include "platform/system/foreign_path.h"
 
+#include "platform/system/folder_listing.h"
 #include "platform/system/windows_folders.h"
 
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -88,18 +88,6 @@ std::string entryWithoutCase(const fs::path& folder, const std::string& name)
     return best;
 }
 
-fs::file_type typeOfDirent(unsigned char type)
-{
-    switch (type) {
-    case DT_DIR:
-        return fs::file_type::directory;
-    case DT_REG:
-        return fs::file_type::regular;
-    default:
-        return fs::file_type::unknown;
-    }
-}
-
 // Names that findWithoutCase takes as one part of the folder, as it is written.
 bool isSinglePart(std::string_view name)
 {
@@ -151,18 +139,10 @@ namespace apx::sys {
 
 FolderEntries::FolderEntries(const fs::path& folder) : folder_(folder)
 {
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()), closedir);
-    if (!listing)
-        return;
-    errno = 0;
-    while (const dirent* entry = readdir(listing.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            entries_.push_back({std::string(name), typeOfDirent(entry->d_type)});
-    }
-    if (errno != 0) {
-        entries_.clear();
-        return;
+    try {
+        entries_ = listFolder(folder);
+    } catch (const fs::filesystem_error&) {
+        return; // not listed: every answer comes from the file system
     }
     sortEntries();
 }

@@ -1,6 +1,8 @@
 // Paths that come from Windows: texts in the simulator's files and in the settings,
 // and names that Windows would find whatever their case.
 #pragma once
+#include "platform/system/folder_listing.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,10 +31,7 @@ std::filesystem::path findWithoutCase(const std::filesystem::path& folder, const
 // it: a link, an entry of another kind, a name of another form, a folder not listed.
 class FolderEntries {
 public:
-    struct Entry {
-        std::string name;
-        std::filesystem::file_type type; // directory, regular, or unknown when only a status would tell
-    };
+    using Entry = ListedEntry;
 
     explicit FolderEntries(const std::filesystem::path& folder);
     // A listing of the folder already taken.
