@@ -54,6 +54,23 @@ void ScanTaskNotes::addClaim(std::list<LiveryData> liveries, std::string refusal
     steps_.push_back({nullptr, nullptr, std::move(refusal), std::move(liveries), refusals});
 }
 
+namespace {
+
+// The liveries when their title is won; else they stay where they are and the refusals are reported.
+std::list<LiveryData> lf_claimTitleNow(std::list<LiveryData>& liveries, const std::string& refusal, size_t refusals)
+{
+    std::list<LiveryData> won;
+    if (scannedTitles.insert(liveries.front().title)) {
+        won.swap(liveries);
+        return won;
+    }
+    for (size_t i = 0; i < refusals; ++i)
+        incompleteSectionLines.add(refusal);
+    return won;
+}
+
+} // namespace
+
 void ScanTaskNotes::apply(std::list<LiveryData>& found)
 {
     std::list<LiveryData> won;
@@ -61,9 +78,8 @@ void ScanTaskNotes::apply(std::list<LiveryData>& found)
         if (step.addTo)
             step.addTo(step.list, step.line);
         else
-            won.splice(won.end(), gf_claimTitle(std::move(step.liveries), std::move(step.line), step.refusals));
+            won.splice(won.end(), lf_claimTitleNow(step.liveries, step.line, step.refusals));
     }
-    steps_.clear();
     // The file's sections in order: the sort of their runs is the merge the reader makes.
     won.sort();
     found.merge(won);
@@ -77,11 +93,7 @@ std::list<LiveryData> gf_claimTitle(std::list<LiveryData> liveries, std::string 
         notes->addClaim(std::move(liveries), std::move(refusal), refusals);
         return {};
     }
-    if (scannedTitles.insert(liveries.front().title))
-        return liveries;
-    for (size_t i = 0; i < refusals; ++i)
-        incompleteSectionLines.add(refusal);
-    return {};
+    return lf_claimTitleNow(liveries, refusal, refusals);
 }
 
 void gf_addCodeFixLine(std::string line) { codeFixLines.add(std::move(line)); }
