@@ -394,18 +394,15 @@ private:
             } catch (...) {
                 gf_logWarning(fmt::format(fmt::runtime(warning), "unknown exception"));
             }
-            spent_.push_back(std::move(outcome));
             return;
         }
         if (keep)
             found_.add(std::move(outcome.liveries));
-        spent_.push_back(std::move(outcome));
     }
 
     int32_t limit_;
     std::deque<TaskOutcome> pending_;
     SortedRuns<LiveryData> found_;
-    std::vector<TaskOutcome> spent_; // kept until the walk's threads have ended
 };
 
 // The walk on the task threads; throws the walk's stop.

@@ -54,23 +54,6 @@ void ScanTaskNotes::addClaim(std::list<LiveryData> liveries, std::string refusal
     steps_.push_back({nullptr, nullptr, std::move(refusal), std::move(liveries), refusals});
 }
 
-namespace {
-
-// The liveries when their title is won; else they stay where they are and the refusals are reported.
-std::list<LiveryData> lf_claimTitleNow(std::list<LiveryData>& liveries, const std::string& refusal, size_t refusals)
-{
-    std::list<LiveryData> won;
-    if (scannedTitles.insert(liveries.front().title)) {
-        won.swap(liveries);
-        return won;
-    }
-    for (size_t i = 0; i < refusals; ++i)
-        incompleteSectionLines.add(refusal);
-    return won;
-}
-
-} // namespace
-
 void ScanTaskNotes::apply(std::list<LiveryData>& found)
 {
     std::list<LiveryData> won;
@@ -78,8 +61,9 @@ void ScanTaskNotes::apply(std::list<LiveryData>& found)
         if (step.addTo)
             step.addTo(step.list, step.line);
         else
-            won.splice(won.end(), lf_claimTitleNow(step.liveries, step.line, step.refusals));
+            won.splice(won.end(), gf_claimTitle(std::move(step.liveries), std::move(step.line), step.refusals));
     }
+    steps_.clear();
     // The file's sections in order: the sort of their runs is the merge the reader makes.
     won.sort();
     found.merge(won);
@@ -93,7 +77,11 @@ std::list<LiveryData> gf_claimTitle(std::list<LiveryData> liveries, std::string 
         notes->addClaim(std::move(liveries), std::move(refusal), refusals);
         return {};
     }
-    return lf_claimTitleNow(liveries, refusal, refusals);
+    if (scannedTitles.insert(liveries.front().title))
+        return liveries;
+    for (size_t i = 0; i < refusals; ++i)
+        incompleteSectionLines.add(refusal);
+    return {};
 }
 
 void gf_addCodeFixLine(std::string line) { codeFixLines.add(std::move(line)); }

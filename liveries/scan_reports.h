@@ -39,9 +39,7 @@ public:
                           &target, std::move(line), {}, 0});
     }
     void addClaim(std::list<LiveryData> liveries, std::string refusal, size_t refusals);
-    // Takes effect now, once; the liveries whose titles were won are merged into found. What is
-    // left of the notes goes with them: a walk on many threads destroys them once its threads
-    // have ended, since freeing what another thread allocated contends with that thread.
+    // Takes effect now; the liveries whose titles were won are merged into found.
     void apply(std::list<LiveryData>& found);
 
 private:
