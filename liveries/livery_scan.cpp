@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/text_helpers.h"
+#include "core/work_parts.h"
 #include "liveries/addon_packages.h"
 #include "liveries/livery_index.h"
 #include "liveries/livery_order.h"
@@ -158,8 +159,12 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
     lf_sortScannedLiveries();
     gf_resetScanLists();
     mainWindow.clearStatus();
-    gf_saveScannedLiveries();
-    gf_buildLiveryIndex();
+    // The save and the index read the sorted list only: the index's tables are made meanwhile.
+    const int32_t threads = gf_workThreads();
+    const int32_t saveThreads = std::max(1, threads / 3);
+    LiveryIndexStart index(threads - saveThreads);
+    gf_saveScannedLiveries(saveThreads);
+    gf_buildLiveryIndex(index);
     scannedLiveries.clear();
     return true;
 }
