@@ -14,6 +14,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <fmt/format.h>
 
@@ -304,10 +305,14 @@ void lf_logCategoryStatistics(int32_t category)
     lf_logNameList(types, gf_categoryTypeList(category));
 }
 
-// Destroyed on a thread of its own, which the future awaits.
-std::future<void> lf_destroyElsewhere(std::unique_ptr<LiveryIndex> index)
+// Destroyed on a thread of its own, which the future awaits; at once without one.
+template <typename Object>
+std::future<void> lf_destroy(Object&& object, bool apart)
 {
-    return std::async(std::launch::async, [held = std::move(index)]() mutable { held.reset(); });
+    auto held = std::make_unique<std::remove_reference_t<Object>>(std::move(object));
+    if (!apart)
+        return {};
+    return std::async(std::launch::async, [held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -316,9 +321,11 @@ struct LiveryIndexStart::Work {
     TableSource source;
     std::vector<AirlineTables> airlines;
     InlineRegcodeFindings inlineFindings;
+    bool threaded = false;
     // Last, so that their threads have ended before the data above goes.
     std::future<void> previousIndex;
     std::future<void> tables;
+    std::future<void> emptiedList;
 };
 
 namespace {
@@ -378,25 +385,24 @@ LiveryIndexStart::LiveryIndexStart(int32_t threads)
     if (liveryIndexBuilt)
         return;
     work_ = std::make_unique<Work>();
+    work_->threaded = threads > 0;
     // A rescan in the same process starts from empty tables; the stored titles stay. The old
-    // tables are no longer reachable once moved out, so they can go on another thread.
-    auto previous = std::make_unique<LiveryIndex>(std::exchange(liveryIndex, LiveryIndex{}));
+    // tables are out of every reader's reach once moved out, so they can go on another thread.
+    LiveryIndex previous = std::exchange(liveryIndex, LiveryIndex{});
     if (threads <= 0) {
-        previous.reset();
+        lf_destroy(std::move(previous), false);
         lf_makeTables(*work_, 1, false);
         return;
     }
     int32_t lanes = threads;
-    if (lanes >= 2) {
-        work_->previousIndex = lf_destroyElsewhere(std::move(previous));
+    const bool previousApart = lanes >= 2;
+    if (previousApart)
         --lanes;
-    }
+    work_->previousIndex = lf_destroy(std::move(previous), previousApart);
     const bool inlineApart = lanes >= 2;
     if (inlineApart)
         --lanes;
-    work_->tables = std::async(std::launch::async, [work = work_.get(), lanes, inlineApart,
-                                                     held = std::move(previous)]() mutable {
-        held.reset();
+    work_->tables = std::async(std::launch::async, [work = work_.get(), lanes, inlineApart] {
         lf_makeTables(*work, lanes, inlineApart);
     });
 }
@@ -407,6 +413,7 @@ void gf_buildLiveryIndex(LiveryIndexStart& started)
 {
     if (!started.work_) {
         gf_logText("Processing scanned liveries skipped; already done in previous start-up");
+        scannedLiveries.clear();
         return;
     }
     gf_logText("");
@@ -417,6 +424,8 @@ void gf_buildLiveryIndex(LiveryIndexStart& started)
     LiveryIndexStart::Work& work = *started.work_;
     if (work.tables.valid())
         work.tables.get();
+    // Nothing reads the liveries any more: they go while the rest is built.
+    work.emptiedList = lf_destroy(std::exchange(scannedLiveries, {}), work.threaded);
     gf_reportInlineRegcodes(work.inlineFindings);
     gf_loadRegcodes();
     gf_logText(fmt::format("{} registration codes", liveryIndex.regcodeTitles.size()));
@@ -429,8 +438,9 @@ void gf_buildLiveryIndex(LiveryIndexStart& started)
         list->reserve(32);
     for (int32_t category = Light; category <= Rotorcraft; ++category)
         lf_logCategoryStatistics(category);
-    if (work.previousIndex.valid())
-        work.previousIndex.get();
+    for (auto* apart : {&work.previousIndex, &work.emptiedList})
+        if (apart->valid())
+            apart->get();
     liveryIndexBuilt = true;
 }
 

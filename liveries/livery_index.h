@@ -53,7 +53,8 @@ class LiveryIndexStart;
 
 // Builds the tables afresh from scannedLiveries (sorted by the livery order) with their
 // statistics in the log, and switches off the options of the categories Light, HighPerf and
-// Rotorcraft when none of their liveries is installed. Once built, a further call only logs.
+// Rotorcraft when none of their liveries is installed; scannedLiveries is empty afterwards.
+// Once built, a further call only logs and empties the list.
 void gf_buildLiveryIndex();
 // The same, from a start made earlier; scannedLiveries must not change in between.
 void gf_buildLiveryIndex(LiveryIndexStart& started);

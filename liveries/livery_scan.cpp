@@ -67,7 +67,6 @@ void lf_reloadScannedLiveries()
 {
     gf_loadScannedLiveries();
     gf_buildLiveryIndex();
-    scannedLiveries.clear();
 }
 
 } // namespace
@@ -157,15 +156,15 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
         gf_dropLiveriesOnPriority();
     gf_writeScanReports();
     lf_sortScannedLiveries();
-    gf_resetScanLists();
-    mainWindow.clearStatus();
-    // The save and the index read the sorted list only: the index's tables are made meanwhile.
+    // The save and the index read the sorted list only: the index's tables are made meanwhile,
+    // and the scan's lists, which neither reads, are emptied after the save.
     const int32_t threads = gf_workThreads();
-    const int32_t saveThreads = std::max(1, threads / 3);
+    const int32_t saveThreads = std::max(1, threads * 3 / 8);
     LiveryIndexStart index(threads - saveThreads);
     gf_saveScannedLiveries(saveThreads);
+    gf_resetScanLists();
+    mainWindow.clearStatus();
     gf_buildLiveryIndex(index);
-    scannedLiveries.clear();
     return true;
 }
 

@@ -1,13 +1,17 @@
 // LiveriesScanned.xml written and read back, its errors, and the old file kept by a scan
 // that fails.
 #include "core/errors.h"
+#include "core/xml_helpers.h"
+#include "core/xml_meta.h"
 #include "liveries/livery_scan.h"
 #include "liveries/scanned_cache.h"
 #include "liveries/scanned_liveries.h"
 #include "shell/main_window.h"
 #include "tests/liveries/scan_fixture.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <pugixml.hpp>
 
 namespace fs = std::filesystem;
 using namespace apx;
@@ -53,6 +57,34 @@ TEST_F(ScanCache, RoundTripKeepsRecordsAndOrderWithFolderZero)
     EXPECT_THAT(describe(scannedLiveries), ElementsAre("AAL|B738|AAL title|N901AN|0|pax", "KLM|B744|KLM \"cargo\" & co||0|cargo",
                                                        "ZZZ|A320|Generic||0|pax"));
     EXPECT_THAT(logLines().back(), "No scan done, 3 liveries read from output/LiveriesScanned.xml");
+}
+
+// The file of a catalogue that is saved in several pieces is pugixml's save of the whole
+// document, whatever the number of threads.
+TEST_F(ScanCache, ALargeCatalogueIsSavedAsTheWholeDocument)
+{
+    for (int n = 0; n < 5000; ++n)
+        scannedLiveries.emplace_back(1, fmt::format("A{:02}", n / 100), "B738", n % 3 == 0,
+                                     fmt::format("T{} \"q\" & <x> '\t'\x01 K\xc3\xb6ln\r\n", n),
+                                     n % 2 ? fmt::format("N{}", n) : "", false);
+    pugi::xml_document document;
+    gf_writeMeta(document);
+    pugi::xml_node liveries = document.append_child("liveries");
+    for (const LiveryData& livery : scannedLiveries) {
+        pugi::xml_node liv = liveries.append_child("liv");
+        liv.append_attribute("airl") = livery.airline.c_str();
+        liv.append_attribute("type") = livery.type.c_str();
+        if (livery.cargo)
+            liv.append_attribute("cargo") = "true";
+        liv.append_attribute("title") = livery.title.c_str();
+        liv.append_attribute("atcid") = livery.regcode.c_str();
+    }
+    const std::string whole = gf_xmlText(document);
+    for (const int32_t threads : {1, 3, 8}) {
+        gf_saveScannedLiveries(threads);
+        EXPECT_EQ(readFile(gf_scannedLiveriesFile()), whole) << threads << " threads";
+    }
+    EXPECT_EQ(logLines().back(), "5000 liveries in output/LiveriesScanned.xml");
 }
 
 TEST_F(ScanCache, ReadingTakesLivElementsOfTheFirstListInLiveryOrder)
