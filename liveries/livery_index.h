@@ -59,10 +59,11 @@ void gf_buildLiveryIndex();
 // The same, from a start made earlier; scannedLiveries must not change in between.
 void gf_buildLiveryIndex(LiveryIndexStart& started);
 
-// The part of the build that only reads scannedLiveries and logs nothing, begun with up to
+// The part of the build that only reads scannedLiveries and logs nothing, begun on up to
 // threads threads of its own (with none, done before the constructor returns), so that the
-// caller can go on meanwhile; the previous tables are destroyed on one of them. Nothing is
-// begun when the index is built already. Destroying a start waits for its threads.
+// caller can go on meanwhile. The previous tables go on one of those threads when there are
+// two or more, else in the constructor. Nothing is begun when the index is built already.
+// Destroying a start waits for its threads.
 class LiveryIndexStart {
 public:
     explicit LiveryIndexStart(int32_t threads);

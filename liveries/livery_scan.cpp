@@ -33,13 +33,16 @@ void showLiveryCount(int64_t count)
     mainWindow.invalidate(indicatorBand);
 }
 
-void lf_dropDuplicateLiveries()
+// Drops every record equal to the one kept before it, so that of a run of equal neighbours the
+// first stays; stops with false at the first record that sorts before the one kept.
+bool lf_dropDuplicatesWhileSorted()
 {
-    // Of a run of equal neighbours the first stays.
     auto kept = scannedLiveries.begin();
     if (kept == scannedLiveries.end())
-        return;
+        return true;
     for (auto next = std::next(kept); next != scannedLiveries.end();) {
+        if (*next < *kept)
+            return false;
         if (*next == *kept) {
             next = scannedLiveries.erase(next);
         } else {
@@ -47,6 +50,7 @@ void lf_dropDuplicateLiveries()
             ++next;
         }
     }
+    return true;
 }
 
 void lf_walkLiveryFolders(std::vector<std::string>& folders, LiveryScanCounters& counters)
@@ -121,11 +125,14 @@ void lf_correctScannedLiveries()
 
 void lf_sortScannedLiveries()
 {
-    // The walk leaves the list in order unless the dbase correction moved a record; the
-    // stable sort would leave a list in order as it is.
-    if (!std::is_sorted(scannedLiveries.begin(), scannedLiveries.end()))
-        scannedLiveries.sort();
-    lf_dropDuplicateLiveries();
+    // The walk leaves the list in order unless the dbase correction moved a record, so one pass
+    // mostly finds it in order and drops the duplicates; the stable sort would leave it as it is.
+    // Equal records are neighbours in the sorted list too, so what that pass dropped before it
+    // stopped would have gone after the sort all the same.
+    if (lf_dropDuplicatesWhileSorted())
+        return;
+    scannedLiveries.sort();
+    lf_dropDuplicatesWhileSorted();
 }
 
 bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std::string>& folders)
