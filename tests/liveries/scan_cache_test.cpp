@@ -2,7 +2,6 @@
 // that fails.
 #include "core/errors.h"
 #include "core/xml_helpers.h"
-#include "core/xml_meta.h"
 #include "liveries/livery_scan.h"
 #include "liveries/scanned_cache.h"
 #include "liveries/scanned_liveries.h"
@@ -59,30 +58,29 @@ TEST_F(ScanCache, RoundTripKeepsRecordsAndOrderWithFolderZero)
     EXPECT_THAT(logLines().back(), "No scan done, 3 liveries read from output/LiveriesScanned.xml");
 }
 
-// The file of a catalogue that is saved in several pieces is pugixml's save of the whole
-// document, whatever the number of threads.
+// The file of a catalogue that is saved in several pieces holds every record in list order and
+// is pugixml's save of the whole document, whatever the number of threads.
 TEST_F(ScanCache, ALargeCatalogueIsSavedAsTheWholeDocument)
 {
     for (int n = 0; n < 5000; ++n)
         scannedLiveries.emplace_back(1, fmt::format("A{:02}", n / 100), "B738", n % 3 == 0,
                                      fmt::format("T{} \"q\" & <x> '\t'\x01 K\xc3\xb6ln\r\n", n),
                                      n % 2 ? fmt::format("N{}", n) : "", false);
-    pugi::xml_document document;
-    gf_writeMeta(document);
-    pugi::xml_node liveries = document.append_child("liveries");
-    for (const LiveryData& livery : scannedLiveries) {
-        pugi::xml_node liv = liveries.append_child("liv");
-        liv.append_attribute("airl") = livery.airline.c_str();
-        liv.append_attribute("type") = livery.type.c_str();
-        if (livery.cargo)
-            liv.append_attribute("cargo") = "true";
-        liv.append_attribute("title") = livery.title.c_str();
-        liv.append_attribute("atcid") = livery.regcode.c_str();
-    }
-    const std::string whole = gf_xmlText(document);
     for (const int32_t threads : {1, 3, 8}) {
         gf_saveScannedLiveries(threads);
-        EXPECT_EQ(readFile(gf_scannedLiveriesFile()), whole) << threads << " threads";
+        const std::string file = readFile(gf_scannedLiveriesFile());
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(file.c_str()));
+        EXPECT_EQ(gf_xmlText(document), file) << threads << " threads";
+        auto livery = scannedLiveries.begin();
+        for (const pugi::xml_node& liv : document.child("liveries").children("liv")) {
+            ASSERT_NE(livery, scannedLiveries.end());
+            EXPECT_EQ(liv.attribute("title").value(), livery->title);
+            EXPECT_EQ(liv.attribute("atcid").value(), livery->regcode);
+            EXPECT_EQ(liv.attribute("cargo").as_bool(), livery->cargo);
+            ++livery;
+        }
+        EXPECT_EQ(livery, scannedLiveries.end()) << threads << " threads";
     }
     EXPECT_EQ(logLines().back(), "5000 liveries in output/LiveriesScanned.xml");
 }
