@@ -166,7 +166,7 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
     // The save and the index read the sorted list only: the index's tables are made meanwhile,
     // and the scan's lists, which neither reads, are emptied after the save.
     const int32_t threads = gf_workThreads();
-    const int32_t saveThreads = std::max(1, threads * 3 / 8);
+    const int32_t saveThreads = std::max(1, threads / 4);
     LiveryIndexStart index(threads - saveThreads);
     gf_saveScannedLiveries(saveThreads);
     gf_resetScanLists();
