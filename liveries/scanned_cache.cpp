@@ -88,11 +88,18 @@ void gf_saveScannedLiveries(int32_t threads)
         return;
     pugi::xml_document head;
     gf_writeMeta(head);
+    const std::vector<std::string> pieces = lf_livLinesInPieces(threads);
+    const std::string opening = "<liveries>\n";
+    const std::string closing = "</liveries>\n";
     std::string text = gf_xmlText(head);
-    text += "<liveries>\n";
-    for (const std::string& lines : lf_livLinesInPieces(threads))
+    size_t size = text.size() + opening.size() + closing.size();
+    for (const std::string& lines : pieces)
+        size += lines.size();
+    text.reserve(size);
+    text += opening;
+    for (const std::string& lines : pieces)
         text += lines;
-    text += "</liveries>\n";
+    text += closing;
     const std::filesystem::path file = gf_scannedLiveriesFile();
     gf_saveXmlText(text, file);
     gf_logText(fmt::format("{} liveries in {}", scannedLiveries.size(), file.string()));
