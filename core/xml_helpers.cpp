@@ -98,14 +98,24 @@ void keepMode(int fd, const fs::path& path)
 
 bool gf_writeXmlFile(const pugi::xml_document& document, const fs::path& path)
 {
+    return gf_writeXmlText(gf_xmlText(document), path);
+}
+
+std::string gf_xmlText(const pugi::xml_document& document)
+{
     std::ostringstream text;
     document.save(text);
+    return std::move(text).str();
+}
+
+bool gf_writeXmlText(const std::string& text, const fs::path& path)
+{
     const fs::path temporary = temporaryPathFor(path);
     FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0)
         return false;
     keepMode(file.get(), path);
-    const bool written = writeAll(file.get(), text.str()) && ::fsync(file.get()) == 0;
+    const bool written = writeAll(file.get(), text) && ::fsync(file.get()) == 0;
     if (!file.close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -115,7 +125,12 @@ bool gf_writeXmlFile(const pugi::xml_document& document, const fs::path& path)
 
 bool gf_saveXml(const pugi::xml_document& document, const fs::path& path)
 {
-    if (gf_writeXmlFile(document, path)) {
+    return gf_saveXmlText(gf_xmlText(document), path);
+}
+
+bool gf_saveXmlText(const std::string& text, const fs::path& path)
+{
+    if (gf_writeXmlText(text, path)) {
         gf_logText(fmt::format("\"{}\" saved", path.string()));
         return true;
     }

@@ -20,6 +20,11 @@ bool gf_attributeAsBool(const pugi::xml_node& node, const std::string& name);
 bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
 // The same, with the log line "\"path\" saved" or "could not save to \"path\"".
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path);
+// pugixml's default output of the document.
+std::string gf_xmlText(const pugi::xml_document& document);
+// gf_writeXmlFile and gf_saveXml of a document's text made beforehand.
+bool gf_writeXmlText(const std::string& text, const std::filesystem::path& path);
+bool gf_saveXmlText(const std::string& text, const std::filesystem::path& path);
 
 // Adds the comma-separated items of attribute of every element below the first top-level
 // section; raises UserErrorException 61 when the set is empty afterwards.

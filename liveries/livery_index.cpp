@@ -3,6 +3,8 @@
 #include "core/dbase_lookups.h"
 #include "core/log.h"
 #include "core/parameter_catalogue.h"
+#include "core/work_parts.h"
+#include "liveries/inline_regcodes.h"
 #include "liveries/regcode_services.h"
 #include "liveries/scanned_liveries.h"
 #include "liveries/similar_models.h"
@@ -10,6 +12,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <fmt/format.h>
 
 namespace apx {
@@ -19,89 +25,173 @@ std::atomic<bool> liveryIndexBuilt{false};
 
 namespace {
 
-// Every title a build has met, once. Never emptied: views into it live for the process.
-std::deque<std::string> titleStore;
-std::unordered_set<std::string_view> storedTitles;
+// Every title a build has met, once, in shards by the title's hash so that several threads can
+// store titles at once. Never emptied: views into them live for the process.
+struct TitleShard {
+    std::deque<std::string> texts;
+    std::unordered_set<std::string_view> views;
+};
+constexpr size_t titleShardCount = 8;
+std::array<TitleShard, titleShardCount> titleShards;
 
-std::string_view lf_storedTitle(const std::string& title)
+std::string_view lf_storedTitle(TitleShard& shard, const std::string& title)
 {
-    if (const auto found = storedTitles.find(title); found != storedTitles.end())
+    if (const auto found = shard.views.find(title); found != shard.views.end())
         return *found;
-    return *storedTitles.insert(titleStore.emplace_back(title)).first;
+    return *shard.views.insert(shard.texts.emplace_back(title)).first;
 }
 
-size_t lf_countScannedAirlines()
+// What the tables are made from: the sorted scanned liveries in list order, the stored title of
+// each, and where each airline's run of records begins (with the record count last).
+struct TableSource {
+    std::vector<const LiveryData*> records;
+    std::vector<std::string_view> titles;
+    std::vector<size_t> airlineStarts;
+};
+
+TableSource lf_tableSource()
 {
-    size_t count = 0;
+    TableSource source;
+    source.records.reserve(scannedLiveries.size());
     const std::string* airline = nullptr;
-    for (const LiveryData& livery : scannedLiveries)
+    for (const LiveryData& livery : scannedLiveries) {
         if (!airline || livery.airline != *airline) {
             airline = &livery.airline;
-            ++count;
+            source.airlineStarts.push_back(source.records.size());
         }
-    return count;
+        source.records.push_back(&livery);
+    }
+    source.airlineStarts.push_back(source.records.size());
+    source.titles.resize(source.records.size());
+    return source;
 }
 
-// Groups the sorted scanned liveries by airline, then type.
-void lf_buildAirlineTypeLiveries()
+// Parts of about this many records keep the threads busy without costing much to hand out.
+constexpr size_t recordsPerPart = 512;
+
+size_t lf_partCount(size_t items, size_t perPart) { return (items + perPart - 1) / perPart; }
+
+void lf_storeTitles(TableSource& source, int32_t threads)
 {
-    // Sized once: rehashing while tens of thousands of titles and airlines go in costs more.
-    liveryIndex.titles.reserve(scannedLiveries.size());
-    storedTitles.reserve(storedTitles.size() + scannedLiveries.size());
-    liveryIndex.airlineTypeLiveries.reserve(lf_countScannedAirlines());
-    std::string airline;
-    std::string type;
-    std::vector<LiveryEntry> pending;
-    pending.reserve(128);
-    CodeMap<std::vector<LiveryEntry>> typeMap;
+    const size_t count = source.records.size();
+    std::vector<uint8_t> shardOf(count);
+    gf_runParts(lf_partCount(count, recordsPerPart), threads, [&](size_t part) {
+        for (size_t i = part * recordsPerPart; i < std::min(count, (part + 1) * recordsPerPart); ++i)
+            shardOf[i] = static_cast<uint8_t>(std::hash<std::string_view>{}(source.records[i]->title) % titleShardCount);
+    });
+    gf_runParts(titleShardCount, threads, [&](size_t part) {
+        TitleShard& shard = titleShards[part];
+        // Sized once: rehashing while tens of thousands of titles go in costs more.
+        shard.views.reserve(shard.views.size() + static_cast<size_t>(std::count(shardOf.begin(), shardOf.end(), part)));
+        for (size_t i = 0; i < count; ++i)
+            if (shardOf[i] == part)
+                source.titles[i] = lf_storedTitle(shard, source.records[i]->title);
+    });
+}
+
+void lf_fillTitleSet(const TableSource& source)
+{
+    liveryIndex.titles.reserve(source.titles.size());
+    for (const std::string_view title : source.titles)
+        liveryIndex.titles.insert(title);
+}
+
+using AirlineTypeLiveries = decltype(LiveryIndex::airlineTypeLiveries);
+using AirlineTypeTitles = decltype(LiveryIndex::airlineTypeTitles)::value_type;
+
+// One airline's entries of airlineTypeLiveries and of both airlineTypeTitles tables, made apart
+// from the other airlines as nodes that the index takes without allocating again.
+struct AirlineTables {
+    AirlineTypeLiveries::node_type types;
+    std::array<AirlineTypeTitles::node_type, 2> kinds;
+};
+
+// Groups the airline's records by type, each type's entries in list order; pending is room
+// for one type's entries.
+void lf_groupAirlineTypes(const TableSource& source, size_t begin, size_t end,
+                          CodeMap<std::vector<LiveryEntry>>& types, std::vector<LiveryEntry>& pending)
+{
+    const std::string* type = nullptr;
     const auto flushList = [&] {
-        if (pending.empty())
-            return;
-        typeMap.try_emplace(type, pending.begin(), pending.end());
+        if (!pending.empty())
+            types.try_emplace(*type, pending.begin(), pending.end());
         pending.clear();
     };
-    const auto flushAirline = [&] {
-        if (typeMap.empty())
-            return;
-        liveryIndex.airlineTypeLiveries.try_emplace(airline, std::move(typeMap));
-        typeMap.clear();
-    };
-    for (const LiveryData& livery : scannedLiveries) {
-        if (livery.type != type) {
+    for (size_t i = begin; i < end; ++i) {
+        const LiveryData& livery = *source.records[i];
+        if (!type || livery.type != *type) {
             flushList();
-            type = livery.type;
+            type = &livery.type;
         }
-        if (livery.airline != airline) {
-            flushList();
-            flushAirline();
-            airline = livery.airline;
-        }
-        const std::string_view title = lf_storedTitle(livery.title);
-        liveryIndex.titles.insert(title);
-        pending.push_back({title, livery.cargo});
+        pending.push_back({source.titles[i], livery.cargo});
     }
     flushList();
-    flushAirline();
 }
 
-void lf_buildAirlineTitleMaps()
+// The airline's types split into pax and cargo title views.
+void lf_splitAirlineKinds(const CodeMap<std::vector<LiveryEntry>>& types, std::array<CodeMap<TitleViews>*, 2> kinds)
 {
-    for (auto& kind : liveryIndex.airlineTypeTitles)
-        kind.reserve(liveryIndex.airlineTypeLiveries.size());
-    for (const auto& [airline, types] : liveryIndex.airlineTypeLiveries) {
-        std::array<CodeMap<TitleViews>, 2> kinds;
-        for (const auto& [type, entries] : types) {
-            std::array<TitleViews, 2> views;
-            for (const LiveryEntry& entry : entries)
-                views[entry.cargo].push_back(entry.title);
-            for (size_t k = 0; k < 2; ++k)
-                if (!views[k].empty())
-                    kinds[k].try_emplace(type, std::move(views[k]));
-        }
+    for (const auto& [type, entries] : types) {
+        std::array<TitleViews, 2> views;
+        for (const LiveryEntry& entry : entries)
+            views[entry.cargo].push_back(entry.title);
         for (size_t k = 0; k < 2; ++k)
-            if (!kinds[k].empty())
-                liveryIndex.airlineTypeTitles[k].try_emplace(airline, std::move(kinds[k]));
+            if (!views[k].empty())
+                kinds[k]->try_emplace(type, std::move(views[k]));
     }
+}
+
+// A node of the map's type with the key and an empty value, made in the given map.
+template <typename Map>
+typename Map::node_type lf_newNode(Map& maker, const std::string& key)
+{
+    return maker.extract(maker.try_emplace(key).first);
+}
+
+// Makes the airlines' nodes on one thread; a kind node that stays empty is kept for the next airline.
+class AirlineNodeMaker {
+public:
+    AirlineTables make(const TableSource& source, size_t airline)
+    {
+        const size_t begin = source.airlineStarts[airline];
+        const std::string& code = source.records[begin]->airline;
+        AirlineTables tables;
+        tables.types = lf_newNode(typeMaps_, code);
+        lf_groupAirlineTypes(source, begin, source.airlineStarts[airline + 1], tables.types.mapped(), pending_);
+        for (auto& spare : spareKinds_) {
+            if (spare.empty())
+                spare = lf_newNode(kindMaps_, code);
+            else
+                spare.key() = code;
+        }
+        lf_splitAirlineKinds(tables.types.mapped(), {&spareKinds_[0].mapped(), &spareKinds_[1].mapped()});
+        for (size_t k = 0; k < 2; ++k)
+            if (!spareKinds_[k].mapped().empty())
+                tables.kinds[k] = std::move(spareKinds_[k]);
+        return tables;
+    }
+
+private:
+    std::vector<LiveryEntry> pending_;
+    AirlineTypeLiveries typeMaps_;
+    AirlineTypeTitles kindMaps_;
+    std::array<AirlineTypeTitles::node_type, 2> spareKinds_;
+};
+
+// The airlines' entries into the index in list order; a repeated airline keeps its first.
+void lf_insertAirlineTypeLiveries(std::vector<AirlineTables>& airlines)
+{
+    liveryIndex.airlineTypeLiveries.reserve(airlines.size());
+    for (AirlineTables& tables : airlines)
+        liveryIndex.airlineTypeLiveries.insert(std::move(tables.types));
+}
+
+void lf_insertAirlineTypeTitles(std::vector<AirlineTables>& airlines, size_t kind)
+{
+    liveryIndex.airlineTypeTitles[kind].reserve(airlines.size());
+    for (AirlineTables& tables : airlines)
+        if (!tables.kinds[kind].empty())
+            liveryIndex.airlineTypeTitles[kind].insert(std::move(tables.kinds[kind]));
 }
 
 void lf_buildTypeTitleMaps()
@@ -215,27 +305,130 @@ void lf_logCategoryStatistics(int32_t category)
     lf_logNameList(types, gf_categoryTypeList(category));
 }
 
+// Destroyed on a thread of its own, which the future awaits; at once without one.
+template <typename Object>
+std::future<void> lf_destroy(Object&& object, bool apart)
+{
+    auto held = std::make_unique<std::remove_reference_t<Object>>(std::move(object));
+    if (!apart)
+        return {};
+    return std::async(std::launch::async, [held = std::move(held)]() mutable { held.reset(); });
+}
+
 } // namespace
 
-void gf_buildLiveryIndex()
+struct LiveryIndexStart::Work {
+    TableSource source;
+    std::vector<AirlineTables> airlines;
+    InlineRegcodeFindings inlineFindings;
+    bool threaded = false;
+    // Last, so that their threads have ended before the data above goes.
+    std::future<void> previousIndex;
+    std::future<void> tables;
+    std::future<void> emptiedList;
+};
+
+namespace {
+
+void lf_makeAirlineParts(LiveryIndexStart::Work& work, int32_t threads)
 {
-    if (liveryIndexBuilt) {
+    const size_t airlineCount = work.source.airlineStarts.size() - 1;
+    work.airlines.resize(airlineCount);
+    const size_t perPart = std::max<size_t>(1, airlineCount / (static_cast<size_t>(threads) * 8));
+    // Part 0 fills the title set, the others make the airlines' nodes.
+    gf_runParts(1 + lf_partCount(airlineCount, perPart), threads, [&](size_t part) {
+        if (part == 0) {
+            lf_fillTitleSet(work.source);
+            return;
+        }
+        AirlineNodeMaker maker;
+        const size_t first = (part - 1) * perPart;
+        for (size_t airline = first; airline < std::min(airlineCount, first + perPart); ++airline)
+            work.airlines[airline] = maker.make(work.source, airline);
+    });
+}
+
+void lf_insertAirlineParts(LiveryIndexStart::Work& work, int32_t threads)
+{
+    gf_runParts(3, threads, [&](size_t part) {
+        if (part == 0) {
+            lf_insertAirlineTypeLiveries(work.airlines);
+            lf_buildTypeTitleMaps();
+        } else {
+            lf_insertAirlineTypeTitles(work.airlines, part - 1);
+        }
+    });
+}
+
+// Every table that comes straight from scannedLiveries, and the in-line codes, on the given
+// threads; the in-line codes on one more of their own when inlineApart is set.
+void lf_makeTables(LiveryIndexStart::Work& work, int32_t threads, bool inlineApart)
+{
+    work.source = lf_tableSource();
+    lf_storeTitles(work.source, threads);
+    const auto takeInlineCodes = [&work] { work.inlineFindings = gf_takeInlineRegcodes(work.source.titles); };
+    std::future<void> inlineCodes;
+    if (inlineApart)
+        inlineCodes = std::async(std::launch::async, takeInlineCodes);
+    lf_makeAirlineParts(work, threads);
+    lf_insertAirlineParts(work, threads);
+    if (inlineCodes.valid())
+        inlineCodes.get();
+    else
+        takeInlineCodes();
+}
+
+} // namespace
+
+LiveryIndexStart::LiveryIndexStart(int32_t threads)
+{
+    if (liveryIndexBuilt)
+        return;
+    work_ = std::make_unique<Work>();
+    work_->threaded = threads > 0;
+    // A rescan in the same process starts from empty tables; the stored titles stay. The old
+    // tables are out of every reader's reach once moved out, so they can go on another thread.
+    LiveryIndex previous = std::exchange(liveryIndex, LiveryIndex{});
+    if (threads <= 0) {
+        lf_destroy(std::move(previous), false);
+        lf_makeTables(*work_, 1, false);
+        return;
+    }
+    int32_t lanes = threads;
+    const bool previousApart = lanes >= 2;
+    if (previousApart)
+        --lanes;
+    work_->previousIndex = lf_destroy(std::move(previous), previousApart);
+    const bool inlineApart = lanes >= 2;
+    if (inlineApart)
+        --lanes;
+    work_->tables = std::async(std::launch::async, [work = work_.get(), lanes, inlineApart] {
+        lf_makeTables(*work, lanes, inlineApart);
+    });
+}
+
+LiveryIndexStart::~LiveryIndexStart() = default;
+
+void gf_buildLiveryIndex(LiveryIndexStart& started)
+{
+    if (!started.work_) {
         gf_logText("Processing scanned liveries skipped; already done in previous start-up");
+        scannedLiveries.clear();
         return;
     }
     gf_logText("");
     gf_logText("Processing scanned liveries");
-    // A rescan in the same process starts from empty tables; the stored titles stay.
-    liveryIndex = LiveryIndex{};
     mainWindow.liveryCount = static_cast<int64_t>(scannedLiveries.size());
     mainWindow.invalidate(indicatorBand);
 
-    lf_buildAirlineTypeLiveries();
-    lf_buildAirlineTitleMaps();
-    gf_checkInlineRegcodes();
+    LiveryIndexStart::Work& work = *started.work_;
+    if (work.tables.valid())
+        work.tables.get();
+    // Nothing reads the liveries any more: they go while the rest is built.
+    work.emptiedList = lf_destroy(std::exchange(scannedLiveries, {}), work.threaded);
+    gf_reportInlineRegcodes(work.inlineFindings);
     gf_loadRegcodes();
     gf_logText(fmt::format("{} registration codes", liveryIndex.regcodeTitles.size()));
-    lf_buildTypeTitleMaps();
     gf_logText(fmt::format("{} airlines, {} pax aircraft models and {} cargo aircraft models",
                            liveryIndex.airlineTypeLiveries.size(), liveryIndex.typeTitles[0].size(),
                            liveryIndex.typeTitles[1].size()));
@@ -245,7 +438,16 @@ void gf_buildLiveryIndex()
         list->reserve(32);
     for (int32_t category = Light; category <= Rotorcraft; ++category)
         lf_logCategoryStatistics(category);
+    for (auto* apart : {&work.previousIndex, &work.emptiedList})
+        if (apart->valid())
+            apart->get();
     liveryIndexBuilt = true;
+}
+
+void gf_buildLiveryIndex()
+{
+    LiveryIndexStart started(gf_workThreads() - 1);
+    gf_buildLiveryIndex(started);
 }
 
 std::string_view gf_liveryIndexTitle(std::string_view text)

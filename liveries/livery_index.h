@@ -1,12 +1,14 @@
 // The livery index: the lookup tables over every installed livery that the matcher works
-// from. Built on the worker thread after each scan or cache reload and only read afterwards,
-// without a lock. The title texts live for the whole process, so every title view handed out
+// from. Built by the worker thread after each scan or cache reload (the tables that come
+// straight from the liveries on helper threads meanwhile) and only read afterwards, without a
+// lock. The title texts live for the whole process, so every title view handed out
 // (registration codes, aircraft records, caches, the reject list) stays valid, also when a
 // rescan in the same process builds the tables afresh.
 #pragma once
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,10 +49,34 @@ extern LiveryIndex liveryIndex;
 // Set by the build; cleared by the window's rescan command before an in-process restart.
 extern std::atomic<bool> liveryIndexBuilt;
 
+class LiveryIndexStart;
+
 // Builds the tables afresh from scannedLiveries (sorted by the livery order) with their
 // statistics in the log, and switches off the options of the categories Light, HighPerf and
-// Rotorcraft when none of their liveries is installed. Once built, a further call only logs.
+// Rotorcraft when none of their liveries is installed; scannedLiveries is empty afterwards.
+// Once built, a further call only logs and empties the list.
 void gf_buildLiveryIndex();
+// The same, from a start made earlier; scannedLiveries must not change in between.
+void gf_buildLiveryIndex(LiveryIndexStart& started);
+
+// The part of the build that only reads scannedLiveries and logs nothing, begun on up to
+// threads threads of its own (with none, done before the constructor returns), so that the
+// caller can go on meanwhile. The previous tables go on one of those threads when there are
+// two or more, else in the constructor. Nothing is begun when the index is built already.
+// Destroying a start waits for its threads.
+class LiveryIndexStart {
+public:
+    explicit LiveryIndexStart(int32_t threads);
+    ~LiveryIndexStart();
+    LiveryIndexStart(const LiveryIndexStart&) = delete;
+    LiveryIndexStart& operator=(const LiveryIndexStart&) = delete;
+
+    struct Work;
+
+private:
+    friend void gf_buildLiveryIndex(LiveryIndexStart& started);
+    std::unique_ptr<Work> work_;
+};
 
 // The stored title equal to the text; an empty view when the index has no such title.
 std::string_view gf_liveryIndexTitle(std::string_view text);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/text_helpers.h"
+#include "core/work_parts.h"
 #include "liveries/addon_packages.h"
 #include "liveries/livery_index.h"
 #include "liveries/livery_order.h"
@@ -32,13 +33,16 @@ void showLiveryCount(int64_t count)
     mainWindow.invalidate(indicatorBand);
 }
 
-void lf_dropDuplicateLiveries()
+// Drops every record equal to the one kept before it, so that of a run of equal neighbours the
+// first stays; stops with false at the first record that sorts before the one kept.
+bool lf_dropDuplicatesWhileSorted()
 {
-    // Of a run of equal neighbours the first stays.
     auto kept = scannedLiveries.begin();
     if (kept == scannedLiveries.end())
-        return;
+        return true;
     for (auto next = std::next(kept); next != scannedLiveries.end();) {
+        if (*next < *kept)
+            return false;
         if (*next == *kept) {
             next = scannedLiveries.erase(next);
         } else {
@@ -46,6 +50,7 @@ void lf_dropDuplicateLiveries()
             ++next;
         }
     }
+    return true;
 }
 
 void lf_walkLiveryFolders(std::vector<std::string>& folders, LiveryScanCounters& counters)
@@ -66,7 +71,6 @@ void lf_reloadScannedLiveries()
 {
     gf_loadScannedLiveries();
     gf_buildLiveryIndex();
-    scannedLiveries.clear();
 }
 
 } // namespace
@@ -121,11 +125,14 @@ void lf_correctScannedLiveries()
 
 void lf_sortScannedLiveries()
 {
-    // The walk leaves the list in order unless the dbase correction moved a record; the
-    // stable sort would leave a list in order as it is.
-    if (!std::is_sorted(scannedLiveries.begin(), scannedLiveries.end()))
-        scannedLiveries.sort();
-    lf_dropDuplicateLiveries();
+    // The walk leaves the list in order unless the dbase correction moved a record, so one pass
+    // mostly finds it in order and drops the duplicates; the stable sort would leave it as it is.
+    // Equal records are neighbours in the sorted list too, so what that pass dropped before it
+    // stopped would have gone after the sort all the same.
+    if (lf_dropDuplicatesWhileSorted())
+        return;
+    scannedLiveries.sort();
+    lf_dropDuplicatesWhileSorted();
 }
 
 bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std::string>& folders)
@@ -156,11 +163,15 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
         gf_dropLiveriesOnPriority();
     gf_writeScanReports();
     lf_sortScannedLiveries();
+    // The save and the index read the sorted list only: the index's tables are made meanwhile,
+    // and the scan's lists, which neither reads, are emptied after the save.
+    const int32_t threads = gf_workThreads();
+    const int32_t saveThreads = std::max(1, threads / 4);
+    LiveryIndexStart index(threads - saveThreads);
+    gf_saveScannedLiveries(saveThreads);
     gf_resetScanLists();
     mainWindow.clearStatus();
-    gf_saveScannedLiveries();
-    gf_buildLiveryIndex();
-    scannedLiveries.clear();
+    gf_buildLiveryIndex(index);
     return true;
 }
 

@@ -3,12 +3,16 @@
 #include "core/data_folders.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/work_parts.h"
 #include "core/xml_helpers.h"
 #include "core/xml_meta.h"
 #include "liveries/scanned_liveries.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 namespace apx {
 
@@ -38,19 +42,66 @@ LiveryData lf_liveryOfElement(const pugi::xml_node& liv)
     return livery;
 }
 
+struct StringWriter : pugi::xml_writer {
+    std::string& text;
+    explicit StringWriter(std::string& target) : text(target) {}
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+// The liv lines of count records from first on, as the save of the whole document writes them
+// inside its liveries element.
+std::string lf_livLines(std::list<LiveryData>::const_iterator first, size_t count)
+{
+    pugi::xml_document piece;
+    pugi::xml_node liveries = piece.append_child("liveries");
+    for (size_t i = 0; i < count; ++i, ++first)
+        lf_appendLivery(liveries, *first);
+    std::string lines;
+    StringWriter writer(lines);
+    for (const pugi::xml_node& liv : liveries.children())
+        liv.print(writer, "\t", pugi::format_default, pugi::encoding_auto, 1);
+    return lines;
+}
+
+constexpr size_t liveriesPerPiece = 2048;
+
+// The liv lines of scannedLiveries in list order, made in pieces on up to threads threads.
+std::vector<std::string> lf_livLinesInPieces(int32_t threads)
+{
+    std::vector<std::list<LiveryData>::const_iterator> starts;
+    size_t n = 0;
+    for (auto livery = scannedLiveries.cbegin(); livery != scannedLiveries.cend(); ++livery, ++n)
+        if (n % liveriesPerPiece == 0)
+            starts.push_back(livery);
+    std::vector<std::string> pieces(starts.size());
+    gf_runParts(pieces.size(), threads, [&](size_t part) {
+        pieces[part] = lf_livLines(starts[part], std::min(liveriesPerPiece, n - part * liveriesPerPiece));
+    });
+    return pieces;
+}
+
 } // namespace
 
-void gf_saveScannedLiveries()
+void gf_saveScannedLiveries(int32_t threads)
 {
     if (scannedLiveries.empty())
         return;
-    pugi::xml_document document;
-    gf_writeMeta(document);
-    pugi::xml_node liveries = document.append_child("liveries");
-    for (const auto& livery : scannedLiveries)
-        lf_appendLivery(liveries, livery);
+    pugi::xml_document head;
+    gf_writeMeta(head);
+    const std::vector<std::string> pieces = lf_livLinesInPieces(threads);
+    const std::string opening = "<liveries>\n";
+    const std::string closing = "</liveries>\n";
+    std::string text = gf_xmlText(head);
+    size_t size = text.size() + opening.size() + closing.size();
+    for (const std::string& lines : pieces)
+        size += lines.size();
+    text.reserve(size);
+    text += opening;
+    for (const std::string& lines : pieces)
+        text += lines;
+    text += closing;
     const std::filesystem::path file = gf_scannedLiveriesFile();
-    gf_saveXml(document, file);
+    gf_saveXmlText(text, file);
     gf_logText(fmt::format("{} liveries in {}", scannedLiveries.size(), file.string()));
 }
 

@@ -1,6 +1,7 @@
 // LiveriesScanned.xml: the result of the last livery scan, so that a start without a scan
 // can build the livery index from it.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 
 namespace apx {
@@ -8,9 +9,9 @@ namespace apx {
 // output/LiveriesScanned.xml, relative to the working folder.
 std::filesystem::path gf_scannedLiveriesFile();
 
-// Writes scannedLiveries with the meta block; nothing for an empty list. The old file stays
-// until the new one is written whole.
-void gf_saveScannedLiveries();
+// Writes scannedLiveries with the meta block, its text made in pieces on up to threads
+// threads; nothing for an empty list. The old file stays until the new one is written whole.
+void gf_saveScannedLiveries(int32_t threads = 1);
 // Replaces scannedLiveries by the file's liveries (folder number 0), in the livery order.
 // UserErrorException 51 (not loadable), 52 (no <liveries>) or 533 (no liveries).
 void gf_loadScannedLiveries();

@@ -1,13 +1,16 @@
 // LiveriesScanned.xml written and read back, its errors, and the old file kept by a scan
 // that fails.
 #include "core/errors.h"
+#include "core/xml_helpers.h"
 #include "liveries/livery_scan.h"
 #include "liveries/scanned_cache.h"
 #include "liveries/scanned_liveries.h"
 #include "shell/main_window.h"
 #include "tests/liveries/scan_fixture.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <pugixml.hpp>
 
 namespace fs = std::filesystem;
 using namespace apx;
@@ -53,6 +56,33 @@ TEST_F(ScanCache, RoundTripKeepsRecordsAndOrderWithFolderZero)
     EXPECT_THAT(describe(scannedLiveries), ElementsAre("AAL|B738|AAL title|N901AN|0|pax", "KLM|B744|KLM \"cargo\" & co||0|cargo",
                                                        "ZZZ|A320|Generic||0|pax"));
     EXPECT_THAT(logLines().back(), "No scan done, 3 liveries read from output/LiveriesScanned.xml");
+}
+
+// The file of a catalogue that is saved in several pieces holds every record in list order and
+// is pugixml's save of the whole document, whatever the number of threads.
+TEST_F(ScanCache, ALargeCatalogueIsSavedAsTheWholeDocument)
+{
+    for (int n = 0; n < 5000; ++n)
+        scannedLiveries.emplace_back(1, fmt::format("A{:02}", n / 100), "B738", n % 3 == 0,
+                                     fmt::format("T{} \"q\" & <x> '\t'\x01 K\xc3\xb6ln\r\n", n),
+                                     n % 2 ? fmt::format("N{}", n) : "", false);
+    for (const int32_t threads : {1, 3, 8}) {
+        gf_saveScannedLiveries(threads);
+        const std::string file = readFile(gf_scannedLiveriesFile());
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(file.c_str()));
+        EXPECT_EQ(gf_xmlText(document), file) << threads << " threads";
+        auto livery = scannedLiveries.begin();
+        for (const pugi::xml_node& liv : document.child("liveries").children("liv")) {
+            ASSERT_NE(livery, scannedLiveries.end());
+            EXPECT_EQ(liv.attribute("title").value(), livery->title);
+            EXPECT_EQ(liv.attribute("atcid").value(), livery->regcode);
+            EXPECT_EQ(liv.attribute("cargo").as_bool(), livery->cargo);
+            ++livery;
+        }
+        EXPECT_EQ(livery, scannedLiveries.end()) << threads << " threads";
+    }
+    EXPECT_EQ(logLines().back(), "5000 liveries in output/LiveriesScanned.xml");
 }
 
 TEST_F(ScanCache, ReadingTakesLivElementsOfTheFirstListInLiveryOrder)

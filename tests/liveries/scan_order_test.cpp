@@ -99,4 +99,20 @@ TEST_F(ScanOrder, SortKeepsTheFirstOfEqualRecordsAndBothCargoFlags)
                             "BAW|B744|A|G-B|1|pax", "BAW|B744|Z|G-B|1|pax"));
 }
 
+TEST_F(ScanOrder, DuplicatesGoAlsoWhenTheListTurnsOutOfOrderLate)
+{
+    // In order as it stands, and in order until a late record that sorts before its neighbour.
+    const std::vector<std::vector<LiveryData>> lists = {
+        {livery("AAL", "A320", "X", "", 1), livery("AAL", "A320", "X", "", 2), livery("BAW", "A320", "Y", "", 1),
+         livery("BAW", "A320", "Y", "", 2), livery("CCA", "A320", "Z", "", 1)},
+        {livery("AAL", "A320", "X", "", 1), livery("AAL", "A320", "X", "", 2), livery("BAW", "A320", "Y", "", 1),
+         livery("AAL", "A320", "X", "", 3), livery("CCA", "A320", "Z", "", 1), livery("BAW", "A320", "Y", "", 2)},
+    };
+    for (const auto& list : lists) {
+        scannedLiveries.assign(list.begin(), list.end());
+        lf_sortScannedLiveries();
+        EXPECT_THAT(describe(scannedLiveries), ElementsAre("AAL|A320|X||1|pax", "BAW|A320|Y||1|pax", "CCA|A320|Z||1|pax"));
+    }
+}
+
 } // namespace
