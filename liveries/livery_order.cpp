@@ -28,7 +28,9 @@ std::string airlineTypeKey(const LiveryData& livery) { return livery.airline + '
 
 } // namespace
 
-void lf_correctLiveryFromDbase(LiveryData& livery)
+void lf_correctLiveryFromDbase(LiveryData& livery) { lf_correctLiveryFromDbase(livery, dbaseCorrectionLines); }
+
+void lf_correctLiveryFromDbase(LiveryData& livery, std::vector<std::string>& lines)
 {
     if (livery.regcode.empty())
         return;
@@ -36,18 +38,18 @@ void lf_correctLiveryFromDbase(LiveryData& livery)
     if (!entry)
         return;
     if (livery.cargo != entry->cargo) {
-        dbaseCorrectionLines.push_back(fmt::format("{:80} {} cargo {} => {}", livery.title, livery.regcode,
+        lines.push_back(fmt::format("{:80} {} cargo {} => {}", livery.title, livery.regcode,
                                                    boolText(livery.cargo), boolText(entry->cargo)));
         livery.cargo = entry->cargo;
     }
     const std::string& airline = entry->operatorCode.empty() ? entry->airline : entry->operatorCode;
     if (livery.airline != airline) {
-        dbaseCorrectionLines.push_back(
+        lines.push_back(
             fmt::format("{:80} {} airl {} => {}", livery.title, livery.regcode, livery.airline, airline));
         livery.airline = airline;
     }
     if (livery.type != entry->type) {
-        dbaseCorrectionLines.push_back(
+        lines.push_back(
             fmt::format("{:80} {} model {} => {}", livery.title, livery.regcode, livery.type, entry->type));
         livery.type = entry->type;
     }

@@ -68,15 +68,9 @@ constexpr size_t liveriesPerPiece = 2048;
 // The liv lines of scannedLiveries in list order, made in pieces on up to threads threads.
 std::vector<std::string> lf_livLinesInPieces(int32_t threads)
 {
-    std::vector<std::list<LiveryData>::const_iterator> starts;
-    size_t n = 0;
-    for (auto livery = scannedLiveries.cbegin(); livery != scannedLiveries.cend(); ++livery, ++n)
-        if (n % liveriesPerPiece == 0)
-            starts.push_back(livery);
-    std::vector<std::string> pieces(starts.size());
-    gf_runParts(pieces.size(), threads, [&](size_t part) {
-        pieces[part] = lf_livLines(starts[part], std::min(liveriesPerPiece, n - part * liveriesPerPiece));
-    });
+    std::vector<std::string> pieces((scannedLiveries.size() + liveriesPerPiece - 1) / liveriesPerPiece);
+    gf_runListParts(scannedLiveries, liveriesPerPiece, threads,
+                    [&](size_t part, auto first, size_t count) { pieces[part] = lf_livLines(first, count); });
     return pieces;
 }
 
