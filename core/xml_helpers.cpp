@@ -108,6 +108,50 @@ std::string gf_xmlText(const pugi::xml_document& document)
     return std::move(text).str();
 }
 
+namespace {
+
+bool lf_isEscapedInAttribute(unsigned char byte) { return byte < 32 || byte == '&' || byte == '<' || byte == '"'; }
+
+void lf_appendEscape(std::string& text, unsigned char byte)
+{
+    switch (byte) {
+    case '&':
+        text += "&amp;";
+        break;
+    case '<':
+        text += "&lt;";
+        break;
+    case '"':
+        text += "&quot;";
+        break;
+    default:
+        text += "&#";
+        text += static_cast<char>('0' + byte / 10);
+        text += static_cast<char>('0' + byte % 10);
+        text += ';';
+    }
+}
+
+} // namespace
+
+void gf_appendXmlAttribute(std::string& text, std::string_view name, const std::string& value)
+{
+    text += name;
+    text += "=\"";
+    const char* run = value.c_str();
+    for (const char* c = run;; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte != 0 && !lf_isEscapedInAttribute(byte))
+            continue;
+        text.append(run, c);
+        if (byte == 0)
+            break;
+        lf_appendEscape(text, byte);
+        run = c + 1;
+    }
+    text += '"';
+}
+
 bool gf_writeXmlText(const std::string& text, const fs::path& path)
 {
     const fs::path temporary = temporaryPathFor(path);

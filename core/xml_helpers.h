@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace apx {
 
@@ -22,6 +23,9 @@ bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path);
 // pugixml's default output of the document.
 std::string gf_xmlText(const pugi::xml_document& document);
+// Appends name="value" as the save of a document writes an attribute: the value up to its
+// first NUL, with &, <, " and the control characters escaped.
+void gf_appendXmlAttribute(std::string& text, std::string_view name, const std::string& value);
 // gf_writeXmlFile and gf_saveXml of a document's text made beforehand.
 bool gf_writeXmlText(const std::string& text, const std::filesystem::path& path);
 bool gf_saveXmlText(const std::string& text, const std::filesystem::path& path);

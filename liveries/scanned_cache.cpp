@@ -20,17 +20,6 @@ std::filesystem::path gf_scannedLiveriesFile() { return outputFolder / "Liveries
 
 namespace {
 
-void lf_appendLivery(pugi::xml_node liveries, const LiveryData& livery)
-{
-    pugi::xml_node liv = liveries.append_child("liv");
-    liv.append_attribute("airl") = livery.airline.c_str();
-    liv.append_attribute("type") = livery.type.c_str();
-    if (livery.cargo)
-        liv.append_attribute("cargo") = "true";
-    liv.append_attribute("title") = livery.title.c_str();
-    liv.append_attribute("atcid") = livery.regcode.c_str();
-}
-
 LiveryData lf_liveryOfElement(const pugi::xml_node& liv)
 {
     LiveryData livery;
@@ -42,24 +31,25 @@ LiveryData lf_liveryOfElement(const pugi::xml_node& liv)
     return livery;
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string& text;
-    explicit StringWriter(std::string& target) : text(target) {}
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
-
 // The liv lines of count records from first on, as the save of the whole document writes them
 // inside its liveries element.
 std::string lf_livLines(std::list<LiveryData>::const_iterator first, size_t count)
 {
-    pugi::xml_document piece;
-    pugi::xml_node liveries = piece.append_child("liveries");
-    for (size_t i = 0; i < count; ++i, ++first)
-        lf_appendLivery(liveries, *first);
     std::string lines;
-    StringWriter writer(lines);
-    for (const pugi::xml_node& liv : liveries.children())
-        liv.print(writer, "\t", pugi::format_default, pugi::encoding_auto, 1);
+    lines.reserve(count * 128);
+    for (size_t i = 0; i < count; ++i, ++first) {
+        lines += "\t<liv ";
+        gf_appendXmlAttribute(lines, "airl", first->airline);
+        lines += ' ';
+        gf_appendXmlAttribute(lines, "type", first->type);
+        if (first->cargo)
+            lines += " cargo=\"true\"";
+        lines += ' ';
+        gf_appendXmlAttribute(lines, "title", first->title);
+        lines += ' ';
+        gf_appendXmlAttribute(lines, "atcid", first->regcode);
+        lines += " />\n";
+    }
     return lines;
 }
 

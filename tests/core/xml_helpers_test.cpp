@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -55,6 +56,36 @@ TEST(XmlAttributes, ReadAsTextNumberAndBoolean)
     EXPECT_EQ(gf_attributeAsString(a, "missing"), "");
     EXPECT_EQ(gf_attributeAsString(pugi::xml_node(), "num"), "");
     EXPECT_EQ(gf_attributeAsDouble(pugi::xml_node(), "num"), 0);
+}
+
+// What pugixml's own save writes for one attribute of an element.
+std::string printedAttribute(const std::string& value)
+{
+    pugi::xml_document document;
+    document.append_child("e").append_attribute("a") = value.c_str();
+    std::string text = gf_xmlText(document);
+    const size_t start = text.find("a=");
+    return text.substr(start, text.rfind('"') + 1 - start);
+}
+
+TEST(XmlAttributes, AppendedAsTheSaveOfADocumentWritesThem)
+{
+    std::vector<std::string> values = {"", "plain", "a & b < c > d \" e ' f", std::string("cut\0off", 7),
+                                       "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\t\r\n"};
+    for (int byte = 1; byte < 256; ++byte)
+        values.push_back(std::string("x") + static_cast<char>(byte) + "y");
+    std::mt19937 random(7);
+    for (int n = 0; n < 200; ++n) {
+        std::string value;
+        for (int i = 0; i < 12; ++i)
+            value += static_cast<char>(1 + random() % 255);
+        values.push_back(value);
+    }
+    for (const std::string& value : values) {
+        std::string appended;
+        gf_appendXmlAttribute(appended, "a", value);
+        EXPECT_EQ(appended, printedAttribute(value)) << value;
+    }
 }
 
 TEST(XmlSection, ReadsTheFirstSectionsListsIntoTheSet)
