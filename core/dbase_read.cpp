@@ -142,7 +142,7 @@ bool storedAsTrue(const char* text)
     return *text == '1' || *text == 't' || *text == 'T' || *text == 'y' || *text == 'Y';
 }
 
-using RegistrationRecord = std::pair<std::string, DbaseRegistration>;
+using RegistrationRecord = RegistrationTable::value_type;
 
 // One pass over the attributes: the table is large and read on every start.
 RegistrationRecord lf_decryptRegistration(const pugi::xml_node& db)
@@ -175,47 +175,30 @@ bool logsWhenRead(const pugi::xml_node& db)
     return std::strlen(db.attribute("airl").value()) == 3 || std::strlen(db.attribute("opr").value()) == 3;
 }
 
-using RegistrationTable = decltype(Dbase::dbRegistrations);
-
-// A run of registrations unscrambled on a helper thread into a table of its
-// own. It stops before the first record that would log, raise or repeat one
-// of the run; the reading thread goes on from there, so warnings, errors and
-// what is filled before an error are those of reading every record in order.
+// A run of registrations unscrambled on a helper thread, with the hash of each
+// key. It stops before the first record that would log or raise; the reading
+// thread goes on from there, so warnings, errors and what is filled before an
+// error are those of reading every record in order.
 struct RegistrationRun {
     size_t begin = 0;
     size_t end = 0;
     size_t stoppedAt = 0;
-    RegistrationTable table;
-    // Taken out of the table on the helper, so that the reading thread only links them in.
-    std::vector<RegistrationTable::node_type> fileOrder;
+    // Room for the whole run, so that the records the reading thread adds follow without a move.
+    RegistrationTable::Block records;
+    std::vector<size_t> hashes;
     std::atomic<bool> ready{false};
 
     void decrypt(const std::vector<pugi::xml_node>& nodes)
     {
-        table.reserve(end - begin); // no rehash, so the iterators stay valid
-        std::vector<RegistrationTable::iterator> places;
-        places.reserve(end - begin);
-        decryptUntilStop(nodes, places);
-        fileOrder.reserve(places.size());
-        for (const auto& place : places)
-            fileOrder.push_back(table.extract(place));
-    }
-
-private:
-    void decryptUntilStop(const std::vector<pugi::xml_node>& nodes, std::vector<RegistrationTable::iterator>& places)
-    {
-        for (stoppedAt = begin; stoppedAt < end; ++stoppedAt) {
-            if (logsWhenRead(nodes[stoppedAt]))
-                return;
+        records.reserve(end - begin);
+        hashes.reserve(end - begin);
+        for (stoppedAt = begin; stoppedAt < end && !logsWhenRead(nodes[stoppedAt]); ++stoppedAt) {
             try {
-                auto [registration, entry] = lf_decryptRegistration(nodes[stoppedAt]);
-                const auto [place, added] = table.try_emplace(std::move(registration), std::move(entry));
-                if (!added)
-                    return;
-                places.push_back(place);
+                records.push_back(lf_decryptRegistration(nodes[stoppedAt]));
             } catch (const std::exception&) {
                 return;
             }
+            hashes.push_back(RegistrationTable::hashOf(records.back().first));
         }
     }
 };
@@ -242,11 +225,16 @@ std::vector<RegistrationRun> lf_registrationRuns(size_t count, size_t helpers)
     return runs;
 }
 
+void lf_warnRepeat(const std::string& registration)
+{
+    gf_logWarning(fmt::format("regcode {} already exists", registration));
+}
+
 void lf_addRegistration(RegistrationRecord&& record)
 {
-    const auto [place, added] = dbase.dbRegistrations.try_emplace(std::move(record.first), std::move(record.second));
+    const auto [stored, added] = dbase.dbRegistrations.insert(std::move(record));
     if (!added)
-        gf_logWarning(fmt::format("regcode {} already exists", place->first));
+        lf_warnRepeat(stored->first);
 }
 
 // The registrations, unscrambled by helpers from the moment the file is parsed while
@@ -278,11 +266,8 @@ public:
         for (RegistrationRun& run : runs_) {
             if (!helpers_.empty())
                 run.ready.wait(false);
-            for (auto& node : run.fileOrder) {
-                const auto moved = dbase.dbRegistrations.insert(std::move(node));
-                if (!moved.inserted)
-                    gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
-            }
+            for (const std::string& repeat : dbase.dbRegistrations.adopt(std::move(run.records), run.hashes))
+                lf_warnRepeat(repeat);
             for (size_t n = run.stoppedAt; n < run.end; ++n)
                 lf_addRegistration(lf_decryptRegistration(nodes_[n]));
         }
