@@ -188,18 +188,25 @@ struct RegistrationRun {
     std::vector<size_t> hashes;
     std::atomic<bool> ready{false};
 
+    // Filled in locals: neighbouring runs share cache lines, and other helpers fill those.
     void decrypt(const std::vector<pugi::xml_node>& nodes)
     {
-        records.reserve(end - begin);
-        hashes.reserve(end - begin);
-        for (stoppedAt = begin; stoppedAt < end && !logsWhenRead(nodes[stoppedAt]); ++stoppedAt) {
+        RegistrationTable::Block read;
+        std::vector<size_t> readHashes;
+        read.reserve(end - begin);
+        readHashes.reserve(end - begin);
+        size_t n = begin;
+        for (; n < end && !logsWhenRead(nodes[n]); ++n) {
             try {
-                records.push_back(lf_decryptRegistration(nodes[stoppedAt]));
+                read.push_back(lf_decryptRegistration(nodes[n]));
             } catch (const std::exception&) {
-                return;
+                break;
             }
-            hashes.push_back(RegistrationTable::hashOf(records.back().first));
+            readHashes.push_back(RegistrationTable::hashOf(read.back().first));
         }
+        records = std::move(read);
+        hashes = std::move(readHashes);
+        stoppedAt = n;
     }
 };
 
@@ -237,32 +244,26 @@ void lf_addRegistration(RegistrationRecord&& record)
         lf_warnRepeat(stored->first);
 }
 
-// The registrations, unscrambled by helpers from the moment the file is parsed while
-// the other sections are read, and added to dbRegistrations afterwards in file order.
+// The registrations, found and unscrambled by helpers from the moment the file is
+// parsed while the other sections are read, and added to dbRegistrations
+// afterwards in file order.
 class RegistrationReader {
 public:
     explicit RegistrationReader(const pugi::xml_document& document)
     {
-        const pugi::xml_node section = document.child("dbase");
-        for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
-            nodes_.push_back(db);
-        const size_t helperCount = lf_registrationHelperCount(nodes_.size());
-        runs_ = lf_registrationRuns(nodes_.size(), helperCount);
-        helpers_.reserve(helperCount);
-        for (size_t i = 0; i < helperCount; ++i) {
-            try {
-                helpers_.emplace_back([this](const std::stop_token& stop) { decryptRuns(stop); });
-            } catch (const std::system_error&) {
-                break; // fewer helpers; without any the runs are read in addAll
-            }
+        try {
+            starter_ = std::jthread([this, &document](const std::stop_token& stop) { start(document, stop); });
+        } catch (const std::system_error&) {
+            start(document, {});
         }
     }
 
     // Each run is added once it is unscrambled, while the later runs still are.
     void addAll()
     {
-        dbase.dbRegistrations.clear();
-        dbase.dbRegistrations.reserve(nodes_.size());
+        if (starter_.joinable())
+            starter_.join();
+        dbase.dbRegistrations = std::move(table_);
         for (RegistrationRun& run : runs_) {
             if (!helpers_.empty())
                 run.ready.wait(false);
@@ -274,6 +275,25 @@ public:
     }
 
 private:
+    // Walking the long list of elements is itself worth a thread of its own.
+    void start(const pugi::xml_document& document, const std::stop_token& stop)
+    {
+        const pugi::xml_node section = document.child("dbase");
+        for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
+            nodes_.push_back(db);
+        const size_t helperCount = lf_registrationHelperCount(nodes_.size());
+        runs_ = lf_registrationRuns(nodes_.size(), helperCount);
+        helpers_.reserve(helperCount);
+        for (size_t i = 0; i < helperCount && !stop.stop_requested(); ++i) {
+            try {
+                helpers_.emplace_back([this](const std::stop_token& helperStop) { decryptRuns(helperStop); });
+            } catch (const std::system_error&) {
+                break; // fewer helpers; without any the runs are read in addAll
+            }
+        }
+        table_.reserve(nodes_.size());
+    }
+
     // The runs in file order, as long as the reader is wanted.
     void decryptRuns(const std::stop_token& stop)
     {
@@ -287,7 +307,11 @@ private:
     std::vector<pugi::xml_node> nodes_;
     std::vector<RegistrationRun> runs_;
     std::atomic<size_t> nextRun_{0};
-    std::vector<std::jthread> helpers_; // last: stopped and joined before the rest goes
+    // Empty, with index room for every record: dbRegistrations is cleared by taking it.
+    RegistrationTable table_;
+    // Last, so that they are stopped and joined before the rest goes.
+    std::vector<std::jthread> helpers_;
+    std::jthread starter_;
 };
 
 } // namespace
