@@ -169,10 +169,16 @@ RegistrationRecord lf_decryptRegistration(const pugi::xml_node& db)
 }
 
 // An unscrambled airline code is logged while it is read; such records are
-// left to the thread that keeps the log in file order.
+// left to the thread that keeps the log in file order. Every attribute counts,
+// as the reading does, and one pass over them is cheaper than two searches.
 bool logsWhenRead(const pugi::xml_node& db)
 {
-    return std::strlen(db.attribute("airl").value()) == 3 || std::strlen(db.attribute("opr").value()) == 3;
+    for (pugi::xml_attribute attribute = db.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        if ((name == "airl" || name == "opr") && std::strlen(attribute.value()) == 3)
+            return true;
+    }
+    return false;
 }
 
 // A run of registrations unscrambled on a helper thread, with the hash of each
