@@ -1,8 +1,8 @@
 // The hash map of real registrations to their airline, type and operator. A
 // full table holds some 300,000 records, built once at start-up: the records
-// lie in blocks that are taken over whole from whoever filled them and never
-// moved afterwards, and an open-addressing index of 32-bit record places finds
-// them, so that building it costs no allocation per record.
+// lie in blocks that are taken over whole from whoever filled them, and an
+// open-addressing index of 32-bit record places finds them, so that building
+// it moves no record and costs no allocation per record.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
