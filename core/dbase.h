@@ -3,13 +3,14 @@
 // and real registrations. Read once per process at start-up and read-only
 // afterwards, so any thread may read the tables without a lock.
 #pragma once
+#include "core/registration_table.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace apx {
@@ -24,13 +25,6 @@ enum AircraftCategory : int32_t {
     Rotorcraft = 5,
 };
 inline constexpr size_t categoryCount = 6;
-
-struct DbaseRegistration {
-    std::string airline;
-    std::string type;
-    std::string operatorCode;
-    bool cargo = false;
-};
 
 // One scenery publisher and its airport entries (an ICAO code directly
 // followed by the number of its stands, such as KSEA152).
@@ -60,7 +54,7 @@ struct Dbase {
     // Airports whose parking file the server keeps in its archive's ORBX folder.
     std::set<std::string> dbSimAddonAirports;
     std::vector<ThirdPartyAirports> dbThirdPartyAirports;
-    std::unordered_map<std::string, DbaseRegistration> dbRegistrations;
+    RegistrationTable dbRegistrations;
 };
 
 extern Dbase dbase;

@@ -142,7 +142,7 @@ bool storedAsTrue(const char* text)
     return *text == '1' || *text == 't' || *text == 'T' || *text == 'y' || *text == 'Y';
 }
 
-using RegistrationRecord = std::pair<std::string, DbaseRegistration>;
+using RegistrationRecord = RegistrationTable::value_type;
 
 // One pass over the attributes: the table is large and read on every start.
 RegistrationRecord lf_decryptRegistration(const pugi::xml_node& db)
@@ -169,54 +169,50 @@ RegistrationRecord lf_decryptRegistration(const pugi::xml_node& db)
 }
 
 // An unscrambled airline code is logged while it is read; such records are
-// left to the thread that keeps the log in file order.
+// left to the thread that keeps the log in file order. Every attribute counts,
+// as the reading does, and one pass over them is cheaper than two searches.
 bool logsWhenRead(const pugi::xml_node& db)
 {
-    return std::strlen(db.attribute("airl").value()) == 3 || std::strlen(db.attribute("opr").value()) == 3;
+    for (pugi::xml_attribute attribute = db.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        if ((name == "airl" || name == "opr") && std::strlen(attribute.value()) == 3)
+            return true;
+    }
+    return false;
 }
 
-using RegistrationTable = decltype(Dbase::dbRegistrations);
-
-// A run of registrations unscrambled on a helper thread into a table of its
-// own. It stops before the first record that would log, raise or repeat one
-// of the run; the reading thread goes on from there, so warnings, errors and
-// what is filled before an error are those of reading every record in order.
+// A run of registrations unscrambled on a helper thread, with the hash of each
+// key. It stops before the first record that would log or raise; the reading
+// thread goes on from there, so warnings, errors and what is filled before an
+// error are those of reading every record in order.
 struct RegistrationRun {
     size_t begin = 0;
     size_t end = 0;
     size_t stoppedAt = 0;
-    RegistrationTable table;
-    // Taken out of the table on the helper, so that the reading thread only links them in.
-    std::vector<RegistrationTable::node_type> fileOrder;
+    // Room for the whole run, so that the records the reading thread adds follow without a move.
+    RegistrationTable::Block records;
+    std::vector<size_t> hashes;
     std::atomic<bool> ready{false};
 
+    // Filled in locals: neighbouring runs share cache lines, and other helpers fill those.
     void decrypt(const std::vector<pugi::xml_node>& nodes)
     {
-        table.reserve(end - begin); // no rehash, so the iterators stay valid
-        std::vector<RegistrationTable::iterator> places;
-        places.reserve(end - begin);
-        decryptUntilStop(nodes, places);
-        fileOrder.reserve(places.size());
-        for (const auto& place : places)
-            fileOrder.push_back(table.extract(place));
-    }
-
-private:
-    void decryptUntilStop(const std::vector<pugi::xml_node>& nodes, std::vector<RegistrationTable::iterator>& places)
-    {
-        for (stoppedAt = begin; stoppedAt < end; ++stoppedAt) {
-            if (logsWhenRead(nodes[stoppedAt]))
-                return;
+        RegistrationTable::Block read;
+        std::vector<size_t> readHashes;
+        read.reserve(end - begin);
+        readHashes.reserve(end - begin);
+        size_t n = begin;
+        for (; n < end && !logsWhenRead(nodes[n]); ++n) {
             try {
-                auto [registration, entry] = lf_decryptRegistration(nodes[stoppedAt]);
-                const auto [place, added] = table.try_emplace(std::move(registration), std::move(entry));
-                if (!added)
-                    return;
-                places.push_back(place);
+                read.push_back(lf_decryptRegistration(nodes[n]));
             } catch (const std::exception&) {
-                return;
+                break;
             }
+            readHashes.push_back(RegistrationTable::hashOf(read.back().first));
         }
+        records = std::move(read);
+        hashes = std::move(readHashes);
+        stoppedAt = n;
     }
 };
 
@@ -242,18 +238,51 @@ std::vector<RegistrationRun> lf_registrationRuns(size_t count, size_t helpers)
     return runs;
 }
 
-void lf_addRegistration(RegistrationRecord&& record)
+void lf_warnRepeat(const std::string& registration)
 {
-    const auto [place, added] = dbase.dbRegistrations.try_emplace(std::move(record.first), std::move(record.second));
-    if (!added)
-        gf_logWarning(fmt::format("regcode {} already exists", place->first));
+    gf_logWarning(fmt::format("regcode {} already exists", registration));
 }
 
-// The registrations, unscrambled by helpers from the moment the file is parsed while
-// the other sections are read, and added to dbRegistrations afterwards in file order.
+void lf_addRegistration(RegistrationRecord&& record)
+{
+    const auto [stored, added] = dbase.dbRegistrations.insert(std::move(record));
+    if (!added)
+        lf_warnRepeat(stored->first);
+}
+
+// The registrations, found and unscrambled by helpers from the moment the file is
+// parsed while the other sections are read, and added to dbRegistrations
+// afterwards in file order.
 class RegistrationReader {
 public:
     explicit RegistrationReader(const pugi::xml_document& document)
+    {
+        try {
+            starter_ = std::jthread([this, &document](const std::stop_token& stop) { start(document, stop); });
+        } catch (const std::system_error&) {
+            start(document, {});
+        }
+    }
+
+    // Each run is added once it is unscrambled, while the later runs still are.
+    void addAll()
+    {
+        if (starter_.joinable())
+            starter_.join();
+        dbase.dbRegistrations = std::move(table_);
+        for (RegistrationRun& run : runs_) {
+            if (!helpers_.empty())
+                run.ready.wait(false);
+            for (const std::string& repeat : dbase.dbRegistrations.adopt(std::move(run.records), run.hashes))
+                lf_warnRepeat(repeat);
+            for (size_t n = run.stoppedAt; n < run.end; ++n)
+                lf_addRegistration(lf_decryptRegistration(nodes_[n]));
+        }
+    }
+
+private:
+    // Walking the long list of elements is itself worth a thread of its own.
+    void start(const pugi::xml_document& document, const std::stop_token& stop)
     {
         const pugi::xml_node section = document.child("dbase");
         for (pugi::xml_node db = section.child("db"); db; db = db.next_sibling("db"))
@@ -261,34 +290,16 @@ public:
         const size_t helperCount = lf_registrationHelperCount(nodes_.size());
         runs_ = lf_registrationRuns(nodes_.size(), helperCount);
         helpers_.reserve(helperCount);
-        for (size_t i = 0; i < helperCount; ++i) {
+        for (size_t i = 0; i < helperCount && !stop.stop_requested(); ++i) {
             try {
-                helpers_.emplace_back([this](const std::stop_token& stop) { decryptRuns(stop); });
+                helpers_.emplace_back([this](const std::stop_token& helperStop) { decryptRuns(helperStop); });
             } catch (const std::system_error&) {
                 break; // fewer helpers; without any the runs are read in addAll
             }
         }
+        table_.reserve(nodes_.size());
     }
 
-    // Each run is added once it is unscrambled, while the later runs still are.
-    void addAll()
-    {
-        dbase.dbRegistrations.clear();
-        dbase.dbRegistrations.reserve(nodes_.size());
-        for (RegistrationRun& run : runs_) {
-            if (!helpers_.empty())
-                run.ready.wait(false);
-            for (auto& node : run.fileOrder) {
-                const auto moved = dbase.dbRegistrations.insert(std::move(node));
-                if (!moved.inserted)
-                    gf_logWarning(fmt::format("regcode {} already exists", moved.node.key()));
-            }
-            for (size_t n = run.stoppedAt; n < run.end; ++n)
-                lf_addRegistration(lf_decryptRegistration(nodes_[n]));
-        }
-    }
-
-private:
     // The runs in file order, as long as the reader is wanted.
     void decryptRuns(const std::stop_token& stop)
     {
@@ -302,7 +313,11 @@ private:
     std::vector<pugi::xml_node> nodes_;
     std::vector<RegistrationRun> runs_;
     std::atomic<size_t> nextRun_{0};
-    std::vector<std::jthread> helpers_; // last: stopped and joined before the rest goes
+    // Empty, with index room for every record: dbRegistrations is cleared by taking it.
+    RegistrationTable table_;
+    // Last, so that they are stopped and joined before the rest goes.
+    std::vector<std::jthread> helpers_;
+    std::jthread starter_;
 };
 
 } // namespace

@@ -332,3 +332,27 @@ TEST_F(DbaseRead, AnErrorInALargeTableKeepsWhatWasReadBeforeIt)
     EXPECT_TRUE(dbase.dbRegistrations.contains("D-34999"));
     EXPECT_TRUE(fs::exists(temp2));
 }
+
+// An element may name an attribute twice; a repeated airline that is logged
+// when read is logged in file order too, not by whichever helper reads it: here
+// the helper of the second run would reach it before the first run is done.
+TEST_F(DbaseRead, ARepeatedAttributeIsLoggedInFileOrder)
+{
+    constexpr int count = 40000;
+    const std::string readable = requiredSections + registrationTable(count, {
+        {7990, "<db reg=\"D-00003\" airl=\"BAW\" />\n"},
+    });
+    const std::string stored = storedDatabase(readable);
+    const std::string marker = fmt::format("reg=\"{}\"", gf_encryptRegcode("D-08005"));
+    const size_t at = stored.find(marker) + marker.size();
+    writeFile(temp2, stored.substr(0, at) + " opr=\"" + gf_encryptAirline("CLH") + "\" opr=\"EWG\"" + stored.substr(at));
+    ASSERT_TRUE(gf_readDbaseFile(temp2));
+
+    EXPECT_EQ(dbase.dbRegistrations.at("D-08005").operatorCode, "EWG");
+    const std::string text = log();
+    const size_t repeat = text.find("===> regcode D-00003 already exists\r\n");
+    const size_t unscrambled = text.find("===> Unencrypted airline EWG in decrypt airl?\r\n");
+    EXPECT_NE(repeat, std::string::npos);
+    EXPECT_NE(unscrambled, std::string::npos);
+    EXPECT_LT(repeat, unscrambled);
+}
