@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <type_traits>
@@ -330,19 +331,25 @@ struct LiveryIndexStart::Work {
 
 namespace {
 
-void lf_makeAirlineParts(LiveryIndexStart::Work& work, int32_t threads)
+void lf_makeAirlineParts(LiveryIndexStart::Work& work, int32_t threads, const std::function<void()>& inlineCodes)
 {
     const size_t airlineCount = work.source.airlineStarts.size() - 1;
     work.airlines.resize(airlineCount);
     const size_t perPart = std::max<size_t>(1, airlineCount / (static_cast<size_t>(threads) * 8));
-    // Part 0 fills the title set, the others make the airlines' nodes.
-    gf_runParts(1 + lf_partCount(airlineCount, perPart), threads, [&](size_t part) {
+    // Part 0 fills the title set, part 1 takes the in-line codes unless a thread of their own
+    // does, the others make the airlines' nodes.
+    const size_t singleParts = inlineCodes ? 2 : 1;
+    gf_runParts(singleParts + lf_partCount(airlineCount, perPart), threads, [&](size_t part) {
         if (part == 0) {
             lf_fillTitleSet(work.source);
             return;
         }
+        if (part < singleParts) {
+            inlineCodes();
+            return;
+        }
         AirlineNodeMaker maker;
-        const size_t first = (part - 1) * perPart;
+        const size_t first = (part - singleParts) * perPart;
         for (size_t airline = first; airline < std::min(airlineCount, first + perPart); ++airline)
             work.airlines[airline] = maker.make(work.source, airline);
     });
@@ -366,16 +373,16 @@ void lf_makeTables(LiveryIndexStart::Work& work, int32_t threads, bool inlineApa
 {
     work.source = lf_tableSource();
     lf_storeTitles(work.source, threads);
-    const auto takeInlineCodes = [&work] { work.inlineFindings = gf_takeInlineRegcodes(work.source.titles); };
+    const std::function<void()> takeInlineCodes = [&work] {
+        work.inlineFindings = gf_takeInlineRegcodes(work.source.titles);
+    };
     std::future<void> inlineCodes;
     if (inlineApart)
         inlineCodes = std::async(std::launch::async, takeInlineCodes);
-    lf_makeAirlineParts(work, threads);
+    lf_makeAirlineParts(work, threads, inlineApart ? nullptr : takeInlineCodes);
     lf_insertAirlineParts(work, threads);
     if (inlineCodes.valid())
         inlineCodes.get();
-    else
-        takeInlineCodes();
 }
 
 } // namespace
@@ -399,7 +406,8 @@ LiveryIndexStart::LiveryIndexStart(int32_t threads)
     if (previousApart)
         --lanes;
     work_->previousIndex = lf_destroy(std::move(previous), previousApart);
-    const bool inlineApart = lanes >= 2;
+    // Few threads are better spent on the tables, with the in-line codes as one of their parts.
+    const bool inlineApart = lanes >= 4;
     if (inlineApart)
         --lanes;
     work_->tables = std::async(std::launch::async, [work = work_.get(), lanes, inlineApart] {

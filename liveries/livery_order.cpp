@@ -28,9 +28,7 @@ std::string airlineTypeKey(const LiveryData& livery) { return livery.airline + '
 
 } // namespace
 
-void lf_correctLiveryFromDbase(LiveryData& livery) { lf_correctLiveryFromDbase(livery, dbaseCorrectionLines); }
-
-void lf_correctLiveryFromDbase(LiveryData& livery, std::vector<std::string>& lines)
+void lf_correctLiveryFromDbase(LiveryData& livery)
 {
     if (livery.regcode.empty())
         return;
@@ -38,18 +36,18 @@ void lf_correctLiveryFromDbase(LiveryData& livery, std::vector<std::string>& lin
     if (!entry)
         return;
     if (livery.cargo != entry->cargo) {
-        lines.push_back(fmt::format("{:80} {} cargo {} => {}", livery.title, livery.regcode,
+        dbaseCorrectionLines.push_back(fmt::format("{:80} {} cargo {} => {}", livery.title, livery.regcode,
                                                    boolText(livery.cargo), boolText(entry->cargo)));
         livery.cargo = entry->cargo;
     }
     const std::string& airline = entry->operatorCode.empty() ? entry->airline : entry->operatorCode;
     if (livery.airline != airline) {
-        lines.push_back(
+        dbaseCorrectionLines.push_back(
             fmt::format("{:80} {} airl {} => {}", livery.title, livery.regcode, livery.airline, airline));
         livery.airline = airline;
     }
     if (livery.type != entry->type) {
-        lines.push_back(
+        dbaseCorrectionLines.push_back(
             fmt::format("{:80} {} model {} => {}", livery.title, livery.regcode, livery.type, entry->type));
         livery.type = entry->type;
     }

@@ -5,15 +5,11 @@
 #include "liveries/livery_data.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace apx {
 
 // Cargo flag, airline and type of the registration's dbase entry, each change reported.
 void lf_correctLiveryFromDbase(LiveryData& livery);
-// The same, each change reported into lines.
-void lf_correctLiveryFromDbase(LiveryData& livery, std::vector<std::string>& lines);
 // Of every airline and type, only the liveries of the lowest folder number stay in
 // scannedLiveries; each one removed is reported. The number removed.
 int64_t gf_dropLiveriesOnPriority();

@@ -119,16 +119,8 @@ void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder
 
 void lf_correctScannedLiveries()
 {
-    // Parts of the list side by side; their lines are reported in list order.
-    constexpr size_t liveriesPerPart = 2048;
-    std::vector<std::vector<std::string>> lines((scannedLiveries.size() + liveriesPerPart - 1) / liveriesPerPart);
-    gf_runListParts(scannedLiveries, liveriesPerPart, gf_workThreads(), [&](size_t part, auto livery, size_t count) {
-        for (size_t i = 0; i < count; ++i, ++livery)
-            lf_correctLiveryFromDbase(*livery, lines[part]);
-    });
-    for (auto& part : lines)
-        dbaseCorrectionLines.insert(dbaseCorrectionLines.end(), std::make_move_iterator(part.begin()),
-                                    std::make_move_iterator(part.end()));
+    for (auto& livery : scannedLiveries)
+        lf_correctLiveryFromDbase(livery);
 }
 
 void lf_sortScannedLiveries()

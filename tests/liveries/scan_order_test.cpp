@@ -1,7 +1,6 @@
 // The steps after the walk: the correction by registration, the priority drop, and the sort
 // with the removal of equal neighbours.
 #include "core/dbase.h"
-#include "core/task_limiter.h"
 #include "liveries/livery_order.h"
 #include "liveries/livery_scan.h"
 #include "liveries/scan_reports.h"
@@ -117,27 +116,3 @@ TEST_F(ScanOrder, DuplicatesGoAlsoWhenTheListTurnsOutOfOrderLate)
 }
 
 } // namespace
-
-TEST_F(ScanOrder, CorrectionOnManyThreadsReportsInListOrder)
-{
-    // Enough records for several parts; every third one corrected, with one to three lines.
-    const auto fill = [] {
-        scannedLiveries.clear();
-        const char* const registrations[] = {"D-AIAB", "G-XXXX", "", "N901XJ", "PH-CKA", "N100AA"};
-        for (int n = 0; n < 9000; ++n)
-            scannedLiveries.push_back(livery("BAW", "B748", fmt::format("Title {:05}", n), registrations[n % 6]));
-    };
-    const auto correctOn = [&](int32_t threads) {
-        taskLimiter.limit = threads;
-        fill();
-        dbaseCorrectionLines.clear();
-        lf_correctScannedLiveries();
-        return std::make_pair(describe(scannedLiveries), dbaseCorrectionLines);
-    };
-    const int32_t limit = taskLimiter.limit;
-    const auto oneThread = correctOn(1);
-    EXPECT_EQ(oneThread.second.size(), 9000u / 6 * 9);
-    for (const int32_t threads : {2, 3, 8})
-        EXPECT_EQ(correctOn(threads), oneThread) << threads << " threads";
-    taskLimiter.limit = limit;
-}
