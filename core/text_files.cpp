@@ -35,17 +35,12 @@ int32_t lf_encodingOfBytes(std::string_view bytes)
     return encodingPlain;
 }
 
-void lf_logOpenFailure(const fs::path& path, int error)
-{
-    gf_logText(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), error));
-}
-
 // The whole file in one read: configuration files are read by the thousand.
 std::optional<std::string> lf_fileBytes(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        lf_logOpenFailure(path, errno);
+        gf_logText(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), errno));
         return std::nullopt;
     }
     struct stat status {};
@@ -142,14 +137,8 @@ bool lf_readLinesOfBytes(std::string_view bytes, std::vector<std::string>& lines
 
 int32_t gf_detectTextEncoding(const fs::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        lf_logOpenFailure(path, errno);
-        return encodingUnreadable;
-    }
-    char bytes[2] = {0, 0};
-    file.read(bytes, 2);
-    return lf_encodingOfBytes(std::string_view(bytes, static_cast<size_t>(file.gcount())));
+    const std::optional<std::string> bytes = lf_fileBytes(path);
+    return bytes ? lf_encodingOfBytes(*bytes) : encodingUnreadable;
 }
 
 TextFileRead gf_readTextFileLines(const fs::path& path, std::vector<std::string>& lines)

@@ -1,8 +1,8 @@
 // Work split into numbered parts that several threads take one after another.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -12,6 +12,9 @@ namespace apx {
 // one among them; the parts are taken in number order. Returns when every part has ended and
 // then passes on the first exception a part raised.
 void gf_runParts(size_t parts, int32_t threads, const std::function<void(size_t)>& work);
+
+// How many parts of at most perPart items hold items.
+constexpr size_t gf_partCount(size_t items, size_t perPart) { return (items + perPart - 1) / perPart; }
 
 // Runs work(part, first, count) for the consecutive pieces of at most perPart elements of the
 // list, in list order, on at most threads threads.

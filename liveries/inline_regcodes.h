@@ -12,7 +12,7 @@ namespace apx {
 std::filesystem::path gf_inlineRegcodesFile(); // output/errors/InlineRegcodes.txt
 
 // Each code of scannedLiveries to its livery's title in list order; a code that two titles
-// declare stays with the first. Runs in the index build, before gf_loadRegcodes.
+// declare stays with the first: gf_takeInlineRegcodes and gf_reportInlineRegcodes at once.
 void gf_checkInlineRegcodes();
 
 // The check in two steps, so that a build can take the codes while it makes other tables and

@@ -70,13 +70,11 @@ TableSource lf_tableSource()
 // Parts of about this many records keep the threads busy without costing much to hand out.
 constexpr size_t recordsPerPart = 512;
 
-size_t lf_partCount(size_t items, size_t perPart) { return (items + perPart - 1) / perPart; }
-
 void lf_storeTitles(TableSource& source, int32_t threads)
 {
     const size_t count = source.records.size();
     std::vector<uint8_t> shardOf(count);
-    gf_runParts(lf_partCount(count, recordsPerPart), threads, [&](size_t part) {
+    gf_runParts(gf_partCount(count, recordsPerPart), threads, [&](size_t part) {
         for (size_t i = part * recordsPerPart; i < std::min(count, (part + 1) * recordsPerPart); ++i)
             shardOf[i] = static_cast<uint8_t>(std::hash<std::string_view>{}(source.records[i]->title) % titleShardCount);
     });
@@ -339,7 +337,7 @@ void lf_makeAirlineParts(LiveryIndexStart::Work& work, int32_t threads, const st
     // Part 0 fills the title set, part 1 takes the in-line codes unless a thread of their own
     // does, the others make the airlines' nodes.
     const size_t singleParts = inlineCodes ? 2 : 1;
-    gf_runParts(singleParts + lf_partCount(airlineCount, perPart), threads, [&](size_t part) {
+    gf_runParts(singleParts + gf_partCount(airlineCount, perPart), threads, [&](size_t part) {
         if (part == 0) {
             lf_fillTitleSet(work.source);
             return;

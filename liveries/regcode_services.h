@@ -45,7 +45,7 @@ std::string gf_regcodeCountsTail(const RegcodeCounts& counts);
 const char* gf_pluralS(int64_t count);
 
 // The AIG data and then the user's files into regcodeTitles, their result lines into
-// OfflineRegcodes.txt. Runs in the index build, after gf_checkInlineRegcodes.
+// OfflineRegcodes.txt. Runs in the index build, after the in-line codes.
 void gf_loadRegcodes();
 
 } // namespace apx

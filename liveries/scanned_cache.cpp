@@ -58,7 +58,7 @@ constexpr size_t liveriesPerPiece = 2048;
 // The liv lines of scannedLiveries in list order, made in pieces on up to threads threads.
 std::vector<std::string> lf_livLinesInPieces(int32_t threads)
 {
-    std::vector<std::string> pieces((scannedLiveries.size() + liveriesPerPiece - 1) / liveriesPerPiece);
+    std::vector<std::string> pieces(gf_partCount(scannedLiveries.size(), liveriesPerPiece));
     gf_runListParts(scannedLiveries, liveriesPerPiece, threads,
                     [&](size_t part, auto first, size_t count) { pieces[part] = lf_livLines(first, count); });
     return pieces;

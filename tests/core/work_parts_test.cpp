@@ -27,8 +27,9 @@ TEST(WorkParts, EveryPartRunsOnceOnAtMostTheGivenThreads)
             for (size_t part = 0; part < parts; ++part)
                 EXPECT_EQ(runs[part], 1) << part << " of " << parts << " on " << threads;
             EXPECT_LE(workers.size(), static_cast<size_t>(std::max(threads, 1))) << parts << " on " << threads;
-            if (threads <= 1 && parts > 0)
+            if (threads <= 1 && parts > 0) {
                 EXPECT_TRUE(workers.contains(std::this_thread::get_id()));
+            }
         }
 }
 
