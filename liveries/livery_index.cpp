@@ -127,16 +127,25 @@ void lf_groupAirlineTypes(const TableSource& source, size_t begin, size_t end,
     flushList();
 }
 
-// The airline's types split into pax and cargo title views.
-void lf_splitAirlineKinds(const CodeMap<std::vector<LiveryEntry>>& types, std::array<CodeMap<TitleViews>*, 2> kinds)
+// Per type, the pax (0) and cargo (1) title views of a run of airlines, in list order.
+using KindTypeTitles = std::array<CodeMap<TitleViews>, 2>;
+
+// The airline's types split into pax and cargo title views, which are also appended to the
+// type lists of its run of airlines.
+void lf_splitAirlineKinds(const CodeMap<std::vector<LiveryEntry>>& types, std::array<CodeMap<TitleViews>*, 2> kinds,
+                          KindTypeTitles& typeTitles)
 {
     for (const auto& [type, entries] : types) {
         std::array<TitleViews, 2> views;
         for (const LiveryEntry& entry : entries)
             views[entry.cargo].push_back(entry.title);
-        for (size_t k = 0; k < 2; ++k)
-            if (!views[k].empty())
-                kinds[k]->try_emplace(type, std::move(views[k]));
+        for (size_t k = 0; k < 2; ++k) {
+            if (views[k].empty())
+                continue;
+            TitleViews& all = typeTitles[k][type];
+            all.insert(all.end(), views[k].begin(), views[k].end());
+            kinds[k]->try_emplace(type, std::move(views[k]));
+        }
     }
 }
 
@@ -150,7 +159,7 @@ typename Map::node_type lf_newNode(Map& maker, const std::string& key)
 // Makes the airlines' nodes on one thread; a kind node that stays empty is kept for the next airline.
 class AirlineNodeMaker {
 public:
-    AirlineTables make(const TableSource& source, size_t airline)
+    AirlineTables make(const TableSource& source, size_t airline, KindTypeTitles& typeTitles)
     {
         const size_t begin = source.airlineStarts[airline];
         const std::string& code = source.records[begin]->airline;
@@ -163,7 +172,7 @@ public:
             else
                 spare.key() = code;
         }
-        lf_splitAirlineKinds(tables.types.mapped(), {&spareKinds_[0].mapped(), &spareKinds_[1].mapped()});
+        lf_splitAirlineKinds(tables.types.mapped(), {&spareKinds_[0].mapped(), &spareKinds_[1].mapped()}, typeTitles);
         for (size_t k = 0; k < 2; ++k)
             if (!spareKinds_[k].mapped().empty())
                 tables.kinds[k] = std::move(spareKinds_[k]);
@@ -193,12 +202,15 @@ void lf_insertAirlineTypeTitles(std::vector<AirlineTables>& airlines, size_t kin
             liveryIndex.airlineTypeTitles[kind].insert(std::move(tables.kinds[kind]));
 }
 
-void lf_buildTypeTitleMaps()
+// Each type's titles of all airlines in list order: the runs' lists one after another.
+void lf_buildTypeTitleMaps(const std::vector<KindTypeTitles>& runs)
 {
-    for (const auto& [airline, types] : liveryIndex.airlineTypeLiveries)
-        for (const auto& [type, entries] : types)
-            for (const LiveryEntry& entry : entries)
-                liveryIndex.typeTitles[entry.cargo][type].push_back(entry.title);
+    for (const KindTypeTitles& run : runs)
+        for (size_t k = 0; k < 2; ++k)
+            for (const auto& [type, titles] : run[k]) {
+                TitleViews& all = liveryIndex.typeTitles[k][type];
+                all.insert(all.end(), titles.begin(), titles.end());
+            }
 }
 
 // The names 20 to a line, each line two blanks first and the names joined by ",".
@@ -319,6 +331,8 @@ std::future<void> lf_destroy(Object&& object, bool apart)
 struct LiveryIndexStart::Work {
     TableSource source;
     std::vector<AirlineTables> airlines;
+    // The type lists of each part's airlines.
+    std::vector<KindTypeTitles> typeTitleRuns;
     InlineRegcodeFindings inlineFindings;
     bool threaded = false;
     // Last, so that their threads have ended before the data above goes.
@@ -337,7 +351,9 @@ void lf_makeAirlineParts(LiveryIndexStart::Work& work, int32_t threads, const st
     // Part 0 fills the title set, part 1 takes the in-line codes unless a thread of their own
     // does, the others make the airlines' nodes.
     const size_t singleParts = inlineCodes ? 2 : 1;
-    gf_runParts(singleParts + gf_partCount(airlineCount, perPart), threads, [&](size_t part) {
+    const size_t airlineParts = gf_partCount(airlineCount, perPart);
+    work.typeTitleRuns.resize(airlineParts);
+    gf_runParts(singleParts + airlineParts, threads, [&](size_t part) {
         if (part == 0) {
             lf_fillTitleSet(work.source);
             return;
@@ -347,21 +363,22 @@ void lf_makeAirlineParts(LiveryIndexStart::Work& work, int32_t threads, const st
             return;
         }
         AirlineNodeMaker maker;
+        KindTypeTitles& typeTitles = work.typeTitleRuns[part - singleParts];
         const size_t first = (part - singleParts) * perPart;
         for (size_t airline = first; airline < std::min(airlineCount, first + perPart); ++airline)
-            work.airlines[airline] = maker.make(work.source, airline);
+            work.airlines[airline] = maker.make(work.source, airline, typeTitles);
     });
 }
 
 void lf_insertAirlineParts(LiveryIndexStart::Work& work, int32_t threads)
 {
-    gf_runParts(3, threads, [&](size_t part) {
-        if (part == 0) {
+    gf_runParts(4, threads, [&](size_t part) {
+        if (part == 0)
             lf_insertAirlineTypeLiveries(work.airlines);
-            lf_buildTypeTitleMaps();
-        } else {
-            lf_insertAirlineTypeTitles(work.airlines, part - 1);
-        }
+        else if (part == 1)
+            lf_buildTypeTitleMaps(work.typeTitleRuns);
+        else
+            lf_insertAirlineTypeTitles(work.airlines, part - 2);
     });
 }
 

@@ -66,11 +66,13 @@ void gf_buildSimilarModelMaps()
         items.erase(items.begin());
         similarTypes.try_emplace(std::move(key), std::move(items));
     }
-    for (const std::string& airline : gf_liveryIndexAirlineCodes()) {
-        CodeMap<TypeList> map = lf_airlineSimilarTypes(airline);
-        if (!map.empty())
-            airlineSimilarTypes.try_emplace(airline, std::move(map));
-    }
+    // Without similar types no airline has any: the walk over every airline is spared.
+    if (!similarTypes.empty())
+        for (const std::string& airline : gf_liveryIndexAirlineCodes()) {
+            CodeMap<TypeList> map = lf_airlineSimilarTypes(airline);
+            if (!map.empty())
+                airlineSimilarTypes.try_emplace(airline, std::move(map));
+        }
     gf_logText(fmt::format("{} similar model definitions", similarTypes.size()));
 }
 
