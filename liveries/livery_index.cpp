@@ -45,23 +45,18 @@ std::string_view lf_storedTitle(TitleShard& shard, const std::string& title)
 // What the tables are made from: the sorted scanned liveries in list order, the stored title of
 // each, and where each airline's run of records begins (with the record count last).
 struct TableSource {
-    std::vector<const LiveryData*> records;
+    LiveryRecords records;
     std::vector<std::string_view> titles;
     std::vector<size_t> airlineStarts;
 };
 
-TableSource lf_tableSource()
+TableSource lf_tableSource(LiveryRecords records)
 {
     TableSource source;
-    source.records.reserve(scannedLiveries.size());
-    const std::string* airline = nullptr;
-    for (const LiveryData& livery : scannedLiveries) {
-        if (!airline || livery.airline != *airline) {
-            airline = &livery.airline;
-            source.airlineStarts.push_back(source.records.size());
-        }
-        source.records.push_back(&livery);
-    }
+    source.records = std::move(records);
+    for (size_t i = 0; i < source.records.size(); ++i)
+        if (i == 0 || source.records[i]->airline != source.records[i - 1]->airline)
+            source.airlineStarts.push_back(i);
     source.airlineStarts.push_back(source.records.size());
     source.titles.resize(source.records.size());
     return source;
@@ -384,9 +379,9 @@ void lf_insertAirlineParts(LiveryIndexStart::Work& work, int32_t threads)
 
 // Every table that comes straight from scannedLiveries, and the in-line codes, on the given
 // threads; the in-line codes on one more of their own when inlineApart is set.
-void lf_makeTables(LiveryIndexStart::Work& work, int32_t threads, bool inlineApart)
+void lf_makeTables(LiveryIndexStart::Work& work, LiveryRecords records, int32_t threads, bool inlineApart)
 {
-    work.source = lf_tableSource();
+    work.source = lf_tableSource(std::move(records));
     lf_storeTitles(work.source, threads);
     const std::function<void()> takeInlineCodes = [&work] {
         work.inlineFindings = gf_takeInlineRegcodes(work.source.titles);
@@ -402,7 +397,9 @@ void lf_makeTables(LiveryIndexStart::Work& work, int32_t threads, bool inlineApa
 
 } // namespace
 
-LiveryIndexStart::LiveryIndexStart(int32_t threads)
+LiveryIndexStart::LiveryIndexStart(int32_t threads) : LiveryIndexStart(threads, gf_scannedLiveryRecords()) {}
+
+LiveryIndexStart::LiveryIndexStart(int32_t threads, LiveryRecords records)
 {
     if (liveryIndexBuilt)
         return;
@@ -413,7 +410,7 @@ LiveryIndexStart::LiveryIndexStart(int32_t threads)
     LiveryIndex previous = std::exchange(liveryIndex, LiveryIndex{});
     if (threads <= 0) {
         lf_destroy(std::move(previous), false);
-        lf_makeTables(*work_, 1, false);
+        lf_makeTables(*work_, std::move(records), 1, false);
         return;
     }
     int32_t lanes = threads;
@@ -425,9 +422,10 @@ LiveryIndexStart::LiveryIndexStart(int32_t threads)
     const bool inlineApart = lanes >= 4;
     if (inlineApart)
         --lanes;
-    work_->tables = std::async(std::launch::async, [work = work_.get(), lanes, inlineApart] {
-        lf_makeTables(*work, lanes, inlineApart);
-    });
+    work_->tables =
+        std::async(std::launch::async, [work = work_.get(), records = std::move(records), lanes, inlineApart]() mutable {
+            lf_makeTables(*work, std::move(records), lanes, inlineApart);
+        });
 }
 
 LiveryIndexStart::~LiveryIndexStart() = default;

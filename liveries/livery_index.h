@@ -5,6 +5,8 @@
 // (registration codes, aircraft records, caches, the reject list) stays valid, also when a
 // rescan in the same process builds the tables afresh.
 #pragma once
+#include "liveries/scanned_liveries.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -67,6 +69,8 @@ void gf_buildLiveryIndex(LiveryIndexStart& started);
 class LiveryIndexStart {
 public:
     explicit LiveryIndexStart(int32_t threads);
+    // The same from the records of scannedLiveries in list order.
+    LiveryIndexStart(int32_t threads, LiveryRecords records);
     ~LiveryIndexStart();
     LiveryIndexStart(const LiveryIndexStart&) = delete;
     LiveryIndexStart& operator=(const LiveryIndexStart&) = delete;

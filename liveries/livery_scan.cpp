@@ -34,12 +34,16 @@ void showLiveryCount(int64_t count)
 }
 
 // Drops every record equal to the one kept before it, so that of a run of equal neighbours the
-// first stays; stops with false at the first record that sorts before the one kept.
-bool lf_dropDuplicatesWhileSorted()
+// first stays, and lists the records kept; stops with false at the first record that sorts
+// before the one kept.
+bool lf_dropDuplicatesWhileSorted(LiveryRecords& records)
 {
+    records.clear();
+    records.reserve(scannedLiveries.size());
     auto kept = scannedLiveries.begin();
     if (kept == scannedLiveries.end())
         return true;
+    records.push_back(&*kept);
     for (auto next = std::next(kept); next != scannedLiveries.end();) {
         if (*next < *kept)
             return false;
@@ -47,6 +51,7 @@ bool lf_dropDuplicatesWhileSorted()
             next = scannedLiveries.erase(next);
         } else {
             kept = next;
+            records.push_back(&*kept);
             ++next;
         }
     }
@@ -123,16 +128,18 @@ void lf_correctScannedLiveries()
         lf_correctLiveryFromDbase(livery);
 }
 
-void lf_sortScannedLiveries()
+LiveryRecords lf_sortScannedLiveries()
 {
     // The walk leaves the list in order unless the dbase correction moved a record, so one pass
     // mostly finds it in order and drops the duplicates; the stable sort would leave it as it is.
     // Equal records are neighbours in the sorted list too, so what that pass dropped before it
     // stopped would have gone after the sort all the same.
-    if (lf_dropDuplicatesWhileSorted())
-        return;
+    LiveryRecords records;
+    if (lf_dropDuplicatesWhileSorted(records))
+        return records;
     scannedLiveries.sort();
-    lf_dropDuplicatesWhileSorted();
+    lf_dropDuplicatesWhileSorted(records);
+    return records;
 }
 
 bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std::string>& folders)
@@ -162,13 +169,13 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
     if (prioritize)
         gf_dropLiveriesOnPriority();
     gf_writeScanReports();
-    lf_sortScannedLiveries();
+    const LiveryRecords records = lf_sortScannedLiveries();
     // The save and the index read the sorted list only: the index's tables are made meanwhile,
     // and the scan's lists, which neither reads, are emptied after the save.
     const int32_t threads = gf_workThreads();
     const int32_t saveThreads = std::max(1, threads / 4);
-    LiveryIndexStart index(threads - saveThreads);
-    gf_saveScannedLiveries(saveThreads);
+    LiveryIndexStart index(threads - saveThreads, records);
+    gf_saveScannedLiveries(records, saveThreads);
     gf_resetScanLists();
     mainWindow.clearStatus();
     gf_buildLiveryIndex(index);

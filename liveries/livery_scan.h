@@ -3,6 +3,8 @@
 // leave LiveriesScanned.xml, the reports and the livery index. With the scan option off the
 // cache is reloaded instead.
 #pragma once
+#include "liveries/scanned_liveries.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,6 +34,7 @@ void lf_searchLiveriesinFolder(int32_t folderNumber, const std::filesystem::path
 
 // The steps after the walk, in the order the scan runs them.
 void lf_correctScannedLiveries();
-void lf_sortScannedLiveries();
+// Returns the records of the sorted list in order.
+LiveryRecords lf_sortScannedLiveries();
 
 } // namespace apx

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <pugixml.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,23 +32,23 @@ LiveryData lf_liveryOfElement(const pugi::xml_node& liv)
     return livery;
 }
 
-// The liv lines of count records from first on, as the save of the whole document writes them
-// inside its liveries element.
-std::string lf_livLines(std::list<LiveryData>::const_iterator first, size_t count)
+// The liv lines of the records from first to end, as the save of the whole document writes
+// them inside its liveries element.
+std::string lf_livLines(const LiveryRecords& records, size_t first, size_t end)
 {
     std::string lines;
-    lines.reserve(count * 128);
-    for (size_t i = 0; i < count; ++i, ++first) {
+    lines.reserve((end - first) * 128);
+    for (const LiveryData* livery : std::span(records).subspan(first, end - first)) {
         lines += "\t<liv ";
-        gf_appendXmlAttribute(lines, "airl", first->airline);
+        gf_appendXmlAttribute(lines, "airl", livery->airline);
         lines += ' ';
-        gf_appendXmlAttribute(lines, "type", first->type);
-        if (first->cargo)
+        gf_appendXmlAttribute(lines, "type", livery->type);
+        if (livery->cargo)
             lines += " cargo=\"true\"";
         lines += ' ';
-        gf_appendXmlAttribute(lines, "title", first->title);
+        gf_appendXmlAttribute(lines, "title", livery->title);
         lines += ' ';
-        gf_appendXmlAttribute(lines, "atcid", first->regcode);
+        gf_appendXmlAttribute(lines, "atcid", livery->regcode);
         lines += " />\n";
     }
     return lines;
@@ -55,24 +56,28 @@ std::string lf_livLines(std::list<LiveryData>::const_iterator first, size_t coun
 
 constexpr size_t liveriesPerPiece = 2048;
 
-// The liv lines of scannedLiveries in list order, made in pieces on up to threads threads.
-std::vector<std::string> lf_livLinesInPieces(int32_t threads)
+// The liv lines of the records in order, made in pieces on up to threads threads.
+std::vector<std::string> lf_livLinesInPieces(const LiveryRecords& records, int32_t threads)
 {
-    std::vector<std::string> pieces(gf_partCount(scannedLiveries.size(), liveriesPerPiece));
-    gf_runListParts(scannedLiveries, liveriesPerPiece, threads,
-                    [&](size_t part, auto first, size_t count) { pieces[part] = lf_livLines(first, count); });
+    std::vector<std::string> pieces(gf_partCount(records.size(), liveriesPerPiece));
+    gf_runParts(pieces.size(), threads, [&](size_t part) {
+        const size_t first = part * liveriesPerPiece;
+        pieces[part] = lf_livLines(records, first, std::min(records.size(), first + liveriesPerPiece));
+    });
     return pieces;
 }
 
 } // namespace
 
-void gf_saveScannedLiveries(int32_t threads)
+void gf_saveScannedLiveries(int32_t threads) { gf_saveScannedLiveries(gf_scannedLiveryRecords(), threads); }
+
+void gf_saveScannedLiveries(const LiveryRecords& records, int32_t threads)
 {
-    if (scannedLiveries.empty())
+    if (records.empty())
         return;
     pugi::xml_document head;
     gf_writeMeta(head);
-    const std::vector<std::string> pieces = lf_livLinesInPieces(threads);
+    const std::vector<std::string> pieces = lf_livLinesInPieces(records, threads);
     const std::string opening = "<liveries>\n";
     const std::string closing = "</liveries>\n";
     std::string text = gf_xmlText(head);
@@ -86,7 +91,7 @@ void gf_saveScannedLiveries(int32_t threads)
     text += closing;
     const std::filesystem::path file = gf_scannedLiveriesFile();
     gf_saveXmlText(text, file);
-    gf_logText(fmt::format("{} liveries in {}", scannedLiveries.size(), file.string()));
+    gf_logText(fmt::format("{} liveries in {}", records.size(), file.string()));
 }
 
 void gf_loadScannedLiveries()

@@ -4,9 +4,14 @@
 #include "liveries/livery_data.h"
 
 #include <list>
+#include <vector>
 
 namespace apx {
 
 extern std::list<LiveryData> scannedLiveries;
+
+// The records of scannedLiveries in list order, for the steps that share out the reading of it.
+using LiveryRecords = std::vector<const LiveryData*>;
+LiveryRecords gf_scannedLiveryRecords();
 
 } // namespace apx
