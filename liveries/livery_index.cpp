@@ -329,6 +329,7 @@ struct LiveryIndexStart::Work {
     // The type lists of each part's airlines.
     std::vector<KindTypeTitles> typeTitleRuns;
     InlineRegcodeFindings inlineFindings;
+    decltype(LiveryIndex::airlineTypeTitles) previousTitleTables;
     bool threaded = false;
     // Last, so that their threads have ended before the data above goes.
     std::future<void> previousIndex;
@@ -417,6 +418,9 @@ LiveryIndexStart::LiveryIndexStart(int32_t threads, LiveryRecords records)
     const bool previousApart = lanes >= 2;
     if (previousApart)
         --lanes;
+    // The build's thread, which would otherwise wait for the tables, destroys the previous
+    // airline title tables meanwhile.
+    work_->previousTitleTables = std::move(previous.airlineTypeTitles);
     work_->previousIndex = lf_destroy(std::move(previous), previousApart);
     // Few threads are better spent on the tables, with the in-line codes as one of their parts.
     const bool inlineApart = lanes >= 4;
@@ -443,6 +447,7 @@ void gf_buildLiveryIndex(LiveryIndexStart& started)
     mainWindow.invalidate(indicatorBand);
 
     LiveryIndexStart::Work& work = *started.work_;
+    work.previousTitleTables = {};
     if (work.tables.valid())
         work.tables.get();
     // Nothing reads the liveries any more: they go while the rest is built.
