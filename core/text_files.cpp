@@ -64,18 +64,18 @@ std::optional<std::string> lf_fileBytes(const fs::path& path)
 }
 
 // Lines end at LF; a CR before it is no part of the line; an empty rest after the last LF is no line.
-template <typename Char, typename Convert>
-void lf_splitLines(std::basic_string_view<Char> text, std::vector<std::string>& lines, Convert convert)
+template <typename Char, typename OnLine>
+void lf_forEachLine(std::basic_string_view<Char> text, OnLine onLine)
 {
     size_t start = 0;
     while (start < text.size()) {
         auto end = text.find(Char('\n'), start);
         if (end == std::basic_string_view<Char>::npos)
             end = text.size();
-        std::string line = convert(text.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+        std::basic_string_view<Char> line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == Char('\r'))
+            line.remove_suffix(1);
+        onLine(line);
         start = end + 1;
     }
 }
@@ -97,7 +97,8 @@ bool lf_readUtf16Lines(std::string_view bytes, bool bigEndian, std::vector<std::
 {
     const std::u16string units = lf_utf16Units(bytes, bigEndian);
     try {
-        lf_splitLines(std::u16string_view(units), lines, [](std::u16string_view line) { return win32::Utf16ToUtf8(line); });
+        lf_forEachLine(std::u16string_view(units),
+                       [&lines](std::u16string_view line) { lines.push_back(win32::Utf16ToUtf8(line)); });
     } catch (const win32::Utf8ConversionException& e) {
         gf_showStatusText(fmt::format("conversion from error from utf16 to utf8, code: {}", e.errorCode()), true);
         return false;
@@ -108,29 +109,25 @@ bool lf_readUtf16Lines(std::string_view bytes, bool bigEndian, std::vector<std::
     return true;
 }
 
-void lf_readPlainLines(std::string_view bytes, std::vector<std::string>& lines)
+// The lines of a file in one of the 8-bit encodings; the mark of UTF-8 is no part of the first.
+template <typename Lines>
+void lf_readPlainLines(std::string_view bytes, int32_t encoding, Lines& lines)
 {
-    lf_splitLines(bytes, lines, [](std::string_view line) { return std::string(line); });
+    const size_t first = lines.size();
+    lf_forEachLine(bytes, [&lines](std::string_view line) { lines.emplace_back(line); });
+    if (encoding == encodingUtf8Bom && lines.size() > first) {
+        auto& line = lines[first];
+        line = line.substr(std::min<size_t>(3, line.size()));
+    }
 }
 
 bool lf_readLinesOfBytes(std::string_view bytes, std::vector<std::string>& lines)
 {
-    switch (lf_encodingOfBytes(bytes)) {
-    case encodingUtf16Le:
-        return lf_readUtf16Lines(bytes, false, lines);
-    case encodingUtf16Be:
-        return lf_readUtf16Lines(bytes, true, lines);
-    case encodingUtf8Bom: {
-        const size_t first = lines.size();
-        lf_readPlainLines(bytes, lines);
-        if (lines.size() > first)
-            lines[first].erase(0, std::min<size_t>(3, lines[first].size()));
-        return true;
-    }
-    default:
-        lf_readPlainLines(bytes, lines);
-        return true;
-    }
+    const int32_t encoding = lf_encodingOfBytes(bytes);
+    if (encoding == encodingUtf16Le || encoding == encodingUtf16Be)
+        return lf_readUtf16Lines(bytes, encoding == encodingUtf16Be, lines);
+    lf_readPlainLines(bytes, encoding, lines);
+    return true;
 }
 
 } // namespace
@@ -148,6 +145,33 @@ TextFileRead gf_readTextFileLines(const fs::path& path, std::vector<std::string>
         return TextFileRead::unopened;
     lines.reserve(lines.size() + bytes->size() / 24 + 1);
     return lf_readLinesOfBytes(*bytes, lines) ? TextFileRead::read : TextFileRead::unconverted;
+}
+
+TextFileRead gf_readTextFileLines(const fs::path& path, TextLines& lines)
+{
+    lines.text_.clear();
+    lines.lines_.clear();
+    std::optional<std::string> bytes = lf_fileBytes(path);
+    if (!bytes)
+        return TextFileRead::unopened;
+    const int32_t encoding = lf_encodingOfBytes(*bytes);
+    if (encoding == encodingUtf16Le || encoding == encodingUtf16Be) {
+        // Rare: the converted lines are joined into the text, and the views made once it is whole.
+        std::vector<std::string> converted;
+        const bool whole = lf_readUtf16Lines(*bytes, encoding == encodingUtf16Be, converted);
+        for (const std::string& line : converted)
+            lines.text_ += line;
+        size_t start = 0;
+        for (const std::string& line : converted) {
+            lines.lines_.push_back(std::string_view(lines.text_).substr(start, line.size()));
+            start += line.size();
+        }
+        return whole ? TextFileRead::read : TextFileRead::unconverted;
+    }
+    lines.text_ = std::move(*bytes);
+    lines.lines_.reserve(lines.text_.size() / 24 + 1);
+    lf_readPlainLines(lines.text_, encoding, lines.lines_);
+    return TextFileRead::read;
 }
 
 bool gf_readExtTextFileToStringVector(const fs::path& path, std::vector<std::string>& lines)

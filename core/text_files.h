@@ -5,6 +5,7 @@
 #include <fstream>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace apx {
@@ -25,6 +26,24 @@ enum class TextFileRead { read, unopened, unconverted };
 // A file that does not open is logged as the encoding test logs it; a UTF-16 text that cannot
 // be converted is reported on the status line and keeps the lines before the fault.
 TextFileRead gf_readTextFileLines(const std::filesystem::path& path, std::vector<std::string>& lines);
+
+// A file's lines as views into the UTF-8 text that it holds, so that only the lines a reader
+// keeps are copied. Neither copied nor moved: that could move the text the views show.
+class TextLines {
+public:
+    TextLines() = default;
+    TextLines(const TextLines&) = delete;
+    TextLines& operator=(const TextLines&) = delete;
+
+    const std::vector<std::string_view>& lines() const { return lines_; }
+
+private:
+    friend TextFileRead gf_readTextFileLines(const std::filesystem::path& path, TextLines& lines);
+    std::string text_;
+    std::vector<std::string_view> lines_;
+};
+// As above, the lines as views; the lines read before replace those the object held.
+TextFileRead gf_readTextFileLines(const std::filesystem::path& path, TextLines& lines);
 // As above; false unless read, also when reading throws (logged).
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
-#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -25,7 +24,7 @@ constexpr int32_t numberOfMalformedHeader = 10000;
 
 // Where a section ends: at any other "[" line near the start of a line, or, in IVAO
 // model sets, at any line holding "[".
-bool endsSection(SectionKind kind, const std::string& line)
+bool endsSection(SectionKind kind, std::string_view line)
 {
     const auto bracket = line.find('[');
     return bracket != std::string::npos && (kind == SectionKind::ivao || bracket <= 5);
@@ -39,24 +38,19 @@ void reportNumberingFault(const fs::path& path, int32_t number)
     gf_addInvalidCfgFileLine(path.string() + " contains " + fault);
 }
 
-// The lines of a const vector are copied into the sections, those of a vector given up are moved.
-template <typename Lines>
-void splitSectionsOf(SectionKind kind, Lines& lines, const std::function<void(std::vector<std::string>&)>& finish)
+template <typename Line>
+void splitSectionsOf(SectionKind kind, const std::vector<Line>& lines,
+                     const std::function<void(std::vector<std::string>&)>& finish)
 {
     bool inSection = false;
     std::vector<std::string> section;
     section.reserve(48);
-    const auto keep = [&](auto& line) {
-        if constexpr (std::is_const_v<Lines>)
-            section.push_back(line);
-        else
-            section.push_back(std::move(line));
-    };
+    const auto keep = [&](const Line& line) { section.emplace_back(line); };
     const auto finishSection = [&] {
         finish(section);
         section.clear();
     };
-    for (auto& line : lines) {
+    for (const Line& line : lines) {
         if (!lf_fltsimNumberText(line).empty()) {
             inSection = true;
             if (!section.empty())
@@ -77,9 +71,10 @@ void splitSectionsOf(SectionKind kind, Lines& lines, const std::function<void(st
 std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
 {
     const fs::path folder = lf_folderOfFile(path);
-    std::vector<std::string> lines;
-    if (gf_readTextFileLines(path, lines) != TextFileRead::read)
+    TextLines text;
+    if (gf_readTextFileLines(path, text) != TextFileRead::read)
         return {};
+    const std::vector<std::string_view>& lines = text.lines();
     if (!lf_checkFltsimNumbers(lines, path))
         return {};
     const std::string modelCode = lf_modelCodeOfFile(path, lines);
@@ -87,7 +82,7 @@ std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
         return {};
     const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
-    lf_splitSections(SectionKind::fltsim, std::move(lines), [&](std::vector<std::string>& section) {
+    lf_splitSections(SectionKind::fltsim, lines, [&](std::vector<std::string>& section) {
         auto found = lf_procesFltSimSection(folderNumber, section, modelCode, path, folder);
         // A code fix can put a section's records out of order; the merge needs them sorted.
         found.sort();
@@ -100,7 +95,7 @@ std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
 
 fs::path lf_folderOfFile(const fs::path& path) { return path.parent_path(); }
 
-std::string lf_fltsimNumberText(const std::string& line)
+std::string lf_fltsimNumberText(std::string_view line)
 {
     if (line.starts_with("//"))
         return {};
@@ -111,7 +106,10 @@ std::string lf_fltsimNumberText(const std::string& line)
     return {};
 }
 
-bool lf_checkFltsimNumbers(const std::vector<std::string>& lines, const fs::path& path)
+namespace {
+
+template <typename Line>
+bool checkFltsimNumbersOf(const std::vector<Line>& lines, const fs::path& path)
 {
     std::vector<int32_t> numbers;
     for (const auto& line : lines) {
@@ -142,16 +140,39 @@ bool lf_checkFltsimNumbers(const std::vector<std::string>& lines, const fs::path
     return true;
 }
 
-std::string lf_modelCodeOfFile(const fs::path& path, const std::vector<std::string>& lines)
+template <typename Line>
+std::string modelCodeOf(const fs::path& path, const std::vector<Line>& lines)
 {
     std::string code;
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [&](const std::string& text) { return lf_matchKey(keyAtcModel, text, code); });
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&](std::string_view text) { return lf_matchKey(keyAtcModel, text, code); });
     if (line == lines.end()) {
         gf_addInvalidCfgFileLine("Line atc_model= is missing in [General] section of " + path.string());
         return {};
     }
     return lf_acceptModelCode(code, path);
+}
+
+} // namespace
+
+bool lf_checkFltsimNumbers(const std::vector<std::string>& lines, const fs::path& path)
+{
+    return checkFltsimNumbersOf(lines, path);
+}
+
+bool lf_checkFltsimNumbers(const std::vector<std::string_view>& lines, const fs::path& path)
+{
+    return checkFltsimNumbersOf(lines, path);
+}
+
+std::string lf_modelCodeOfFile(const fs::path& path, const std::vector<std::string>& lines)
+{
+    return modelCodeOf(path, lines);
+}
+
+std::string lf_modelCodeOfFile(const fs::path& path, const std::vector<std::string_view>& lines)
+{
+    return modelCodeOf(path, lines);
 }
 
 std::string lf_acceptModelCode(const std::string& code, const fs::path& path)
@@ -177,7 +198,7 @@ void lf_splitSections(SectionKind kind, const std::vector<std::string>& lines,
     splitSectionsOf(kind, lines, finish);
 }
 
-void lf_splitSections(SectionKind kind, std::vector<std::string>&& lines,
+void lf_splitSections(SectionKind kind, const std::vector<std::string_view>& lines,
                       const std::function<void(std::vector<std::string>&)>& finish)
 {
     splitSectionsOf(kind, lines, finish);

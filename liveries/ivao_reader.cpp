@@ -47,15 +47,15 @@ std::list<LiveryData> liveriesOfIvaoFile(int32_t folderNumber, const fs::path& p
     if (modelCode.empty())
         return {};
     const fs::path folder = lf_folderOfFile(path);
-    std::vector<std::string> lines;
-    const TextFileRead read = gf_readTextFileLines(path, lines);
+    TextLines text;
+    const TextFileRead read = gf_readTextFileLines(path, text);
     if (read == TextFileRead::unopened)
         gf_logWarning(fmt::format("no character set found for {}", path.string()));
-    if (read != TextFileRead::read || !lf_checkFltsimNumbers(lines, path))
+    if (read != TextFileRead::read || !lf_checkFltsimNumbers(text.lines(), path))
         return {};
     const FolderListingScope listing(folder);
     std::list<LiveryData> liveries;
-    lf_splitSections(SectionKind::ivao, std::move(lines), [&](std::vector<std::string>& section) {
+    lf_splitSections(SectionKind::ivao, text.lines(), [&](std::vector<std::string>& section) {
         LiveryData livery = lf_procesIvaoSection(folderNumber, section, modelCode, path, folder);
         if (!livery.airline.empty())
             liveries.push_back(std::move(livery));

@@ -29,6 +29,14 @@ Lines readAny(const std::string& bytes)
     EXPECT_TRUE(apx::gf_readExtTextFileToStringVector("input.txt", lines));
     return lines;
 }
+
+// The lines that the view reader gives of the file, as strings.
+Lines readViews(const std::filesystem::path& path, apx::TextFileRead expected)
+{
+    apx::TextLines text;
+    EXPECT_EQ(apx::gf_readTextFileLines(path, text), expected);
+    return {text.lines().begin(), text.lines().end()};
+}
 } // namespace
 
 TEST(TextFiles, ReadsEveryEncodingAndLineEnd)
@@ -45,16 +53,19 @@ TEST(TextFiles, ReadsEveryEncodingAndLineEnd)
         {"one byte", "x", apx::encodingPlain, {"x"}},
         {"plain LF, last line open", "a\nb", apx::encodingPlain, {"a", "b"}},
         {"plain CR LF", "a\r\n\r\nb\r\n", apx::encodingPlain, {"a", "", "b"}},
+        {"plain CR CR LF", "a\r\r\nb", apx::encodingPlain, {"a\r", "b"}},
         {"utf-8 mark", "\xEF\xBB\xBFx\r\n", apx::encodingUtf8Bom, {"x"}},
         {"utf-16 LE CR LF", utf16(u"a\r\nb\r\n", false), apx::encodingUtf16Le, {"a", "b"}},
         {"utf-16 LE LF, empty line, open end", utf16(u"\u00e9t\u00e9\n\nlast", false), apx::encodingUtf16Le,
          {"\xC3\xA9t\xC3\xA9", "", "last"}},
         {"utf-16 BE", utf16(u"A\r\nB", true), apx::encodingUtf16Be, {"A", "B"}},
+        {"utf-16 CR CR LF", utf16(u"a\r\r\nb", false), apx::encodingUtf16Le, {"a\r", "b"}},
     };
     for (const auto& c : cases) {
         writeFile("input.txt", c.bytes);
         EXPECT_EQ(apx::gf_detectTextEncoding("input.txt"), c.kind) << c.name;
         EXPECT_EQ(readAny(c.bytes), c.lines) << c.name;
+        EXPECT_EQ(readViews("input.txt", apx::TextFileRead::read), c.lines) << c.name;
     }
 }
 
@@ -68,8 +79,10 @@ TEST(TextFiles, BrokenUtf16ReportsFailureOnTheStatusLine)
     Lines lines;
     EXPECT_FALSE(apx::gf_readExtTextFileToStringVector("broken.txt", lines));
     EXPECT_EQ(lines, Lines{"good"});
-    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(readViews("broken.txt", apx::TextFileRead::unconverted), Lines{"good"});
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "conversion from error from utf16 to utf8, code: 1113");
+    EXPECT_EQ(shown[1], shown[0]);
     apx::gf_setStatusSink(nullptr);
 }
 
