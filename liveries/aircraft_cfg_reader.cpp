@@ -97,7 +97,8 @@ fs::path lf_folderOfFile(const fs::path& path) { return path.parent_path(); }
 
 std::string lf_fltsimNumberText(std::string_view line)
 {
-    if (line.starts_with("//"))
+    // Most lines hold no "[": one search passes them over.
+    if (line.starts_with("//") || line.find('[') == std::string_view::npos)
         return {};
     if (const auto digits = lf_matchFltsimHeader(line); !digits.empty())
         return std::string(digits);
