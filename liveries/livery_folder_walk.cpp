@@ -19,6 +19,7 @@
 #include "shell/shell_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <fmt/format.h>
@@ -405,13 +406,23 @@ private:
     SortedRuns<LiveryData> found_;
 };
 
-// The walk on the task threads; throws the walk's stop.
-void walkInPieces(int32_t folderNumber, const fs::path& folder, int32_t threads, WalkResults& results)
+bool isReady(const std::future<WalkSteps>& piece)
+{
+    return piece.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// The walk on the task threads; throws the walk's stop. The walking thread does the spare
+// work while the next piece is not ready.
+void walkInPieces(int32_t folderNumber, const fs::path& folder, int32_t threads, WalkResults& results,
+                  const SpareWork& spare)
 {
     WalkCutter cutter(folderNumber, threads);
+    bool spareLeft = static_cast<bool>(spare);
     for (auto& piece : cutter.cut(folder)) {
         if (gf_exitRequested())
             return;
+        while (spareLeft && !isReady(piece))
+            spareLeft = spare();
         for (WalkStep& step : piece.get())
             results.take(std::move(step));
     }
@@ -419,13 +430,13 @@ void walkInPieces(int32_t folderNumber, const fs::path& folder, int32_t threads,
 
 } // namespace
 
-void lf_searchLiveriesinFolder(int32_t folderNumber, const fs::path& folder)
+void lf_searchLiveriesinFolder(int32_t folderNumber, const fs::path& folder, const SpareWork& spare)
 {
     const int32_t limit = std::max(taskLimiter.limit, 1);
     WalkResults results(limit);
     try {
         if (limit > 1) {
-            walkInPieces(folderNumber, folder, limit, results);
+            walkInPieces(folderNumber, folder, limit, results, spare);
         } else {
             const auto take = [&results](WalkStep step) { results.take(std::move(step)); };
             walkSubtree(folderNumber, folder, take);

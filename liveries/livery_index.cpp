@@ -398,24 +398,67 @@ void lf_makeTables(LiveryIndexStart::Work& work, LiveryRecords records, int32_t 
 
 } // namespace
 
-LiveryIndexStart::LiveryIndexStart(int32_t threads) : LiveryIndexStart(threads, gf_scannedLiveryRecords()) {}
+namespace {
 
-LiveryIndexStart::LiveryIndexStart(int32_t threads, LiveryRecords records)
+// A rescan in the same process starts from empty tables; the stored titles stay. The old
+// tables are out of every reader's reach once moved out, so they can go on another thread.
+LiveryIndex lf_takePreviousTables()
+{
+    return liveryIndexBuilt ? LiveryIndex{} : std::exchange(liveryIndex, LiveryIndex{});
+}
+
+bool lf_holdsEntries(const LiveryIndex& index)
+{
+    return !index.airlineTypeLiveries.empty() || !index.airlineTypeTitles[0].empty() ||
+           !index.airlineTypeTitles[1].empty() || !index.typeTitles[0].empty() || !index.typeTitles[1].empty() ||
+           !index.regcodeTitles.empty() || !index.specialTitles.empty() || !index.titles.empty();
+}
+
+// Small enough that a step ends long before the walk has its next results.
+constexpr size_t entriesPerDropStep = 64;
+
+template <typename Table>
+bool lf_eraseSome(Table& table)
+{
+    if (table.empty())
+        return false;
+    for (size_t i = 0; i < entriesPerDropStep && !table.empty(); ++i)
+        table.erase(table.begin());
+    return true;
+}
+
+} // namespace
+
+PreviousIndexDrop::PreviousIndexDrop() : tables_(lf_takePreviousTables()) {}
+
+bool PreviousIndexDrop::step()
+{
+    LiveryIndex& t = tables_;
+    return lf_eraseSome(t.airlineTypeLiveries) || lf_eraseSome(t.airlineTypeTitles[0]) ||
+           lf_eraseSome(t.airlineTypeTitles[1]) || lf_eraseSome(t.typeTitles[0]) || lf_eraseSome(t.typeTitles[1]) ||
+           lf_eraseSome(t.regcodeTitles) || lf_eraseSome(t.specialTitles) || lf_eraseSome(t.titles);
+}
+
+LiveryIndex PreviousIndexDrop::rest() { return std::exchange(tables_, LiveryIndex{}); }
+
+LiveryIndexStart::LiveryIndexStart(int32_t threads)
+    : LiveryIndexStart(threads, gf_scannedLiveryRecords(), lf_takePreviousTables())
+{
+}
+
+LiveryIndexStart::LiveryIndexStart(int32_t threads, LiveryRecords records, LiveryIndex previous)
 {
     if (liveryIndexBuilt)
         return;
     work_ = std::make_unique<Work>();
     work_->threaded = threads > 0;
-    // A rescan in the same process starts from empty tables; the stored titles stay. The old
-    // tables are out of every reader's reach once moved out, so they can go on another thread.
-    LiveryIndex previous = std::exchange(liveryIndex, LiveryIndex{});
     if (threads <= 0) {
         lf_destroy(std::move(previous), false);
         lf_makeTables(*work_, std::move(records), 1, false);
         return;
     }
     int32_t lanes = threads;
-    const bool previousApart = lanes >= 2;
+    const bool previousApart = lanes >= 2 && lf_holdsEntries(previous);
     if (previousApart)
         --lanes;
     // The build's thread, which would otherwise wait for the tables, destroys the previous

@@ -61,16 +61,31 @@ void gf_buildLiveryIndex();
 // The same, from a start made earlier; scannedLiveries must not change in between.
 void gf_buildLiveryIndex(LiveryIndexStart& started);
 
+// The tables of the previous build, taken out of the index unless it is built already, so that
+// a scan can destroy them in small steps while it walks; what is left goes with the object.
+class PreviousIndexDrop {
+public:
+    PreviousIndexDrop();
+    // Destroys a few more entries; false once the tables are empty.
+    bool step();
+    // What is left, for a start to destroy.
+    LiveryIndex rest();
+
+private:
+    LiveryIndex tables_;
+};
+
 // The part of the build that only reads scannedLiveries and logs nothing, begun on up to
 // threads threads of its own (with none, done before the constructor returns), so that the
 // caller can go on meanwhile. The previous tables go on one of those threads when there are
-// two or more, else in the constructor. Nothing is begun when the index is built already.
+// two or more and the tables hold entries, else in the constructor. Nothing is begun when the index is built already.
 // Destroying a start waits for its threads.
 class LiveryIndexStart {
 public:
     explicit LiveryIndexStart(int32_t threads);
-    // The same from the records of scannedLiveries in list order.
-    LiveryIndexStart(int32_t threads, LiveryRecords records);
+    // The same from the records of scannedLiveries in list order, with the previous tables
+    // already taken out of the index.
+    LiveryIndexStart(int32_t threads, LiveryRecords records, LiveryIndex previous);
     ~LiveryIndexStart();
     LiveryIndexStart(const LiveryIndexStart&) = delete;
     LiveryIndexStart& operator=(const LiveryIndexStart&) = delete;

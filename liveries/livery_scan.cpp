@@ -58,10 +58,10 @@ bool lf_dropDuplicatesWhileSorted(LiveryRecords& records)
     return true;
 }
 
-void lf_walkLiveryFolders(std::vector<std::string>& folders, LiveryScanCounters& counters)
+void lf_walkLiveryFolders(std::vector<std::string>& folders, LiveryScanCounters& counters, const SpareWork& spare)
 {
     for (const auto& folder : folders)
-        lf_scanLiveryFolder(counters, folder);
+        lf_scanLiveryFolder(counters, folder, spare);
 }
 
 void lf_reportNoLiveries()
@@ -94,7 +94,7 @@ void lf_loadDontUseTitles()
         gf_readMyDontUseTitles();
 }
 
-void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder)
+void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder, const SpareWork& spare)
 {
     if (folder.empty())
         return;
@@ -111,7 +111,7 @@ void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder
         ++counters.folderNumber;
     if (gf_exitRequested())
         return;
-    lf_searchLiveriesinFolder(counters.folderNumber, path);
+    lf_searchLiveriesinFolder(counters.folderNumber, path, spare);
     const int64_t size = static_cast<int64_t>(scannedLiveries.size());
     const int64_t added = size - counters.previousSize;
     if (added == 0)
@@ -157,8 +157,10 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
         lf_readAddOnsCfg(folders);
         lf_readSimObjectsCfg(folders);
     }
+    // The previous index goes while the walking thread would wait for the tasks.
+    PreviousIndexDrop previousIndex;
     LiveryScanCounters counters;
-    lf_walkLiveryFolders(folders, counters);
+    lf_walkLiveryFolders(folders, counters, [&previousIndex] { return previousIndex.step(); });
     if (gf_exitRequested())
         return true;
     if (scannedLiveries.empty())
@@ -174,7 +176,7 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
     // and the scan's lists, which neither reads, are emptied after the save.
     const int32_t threads = gf_workThreads();
     const int32_t saveThreads = std::max(1, threads / 4);
-    LiveryIndexStart index(threads - saveThreads, records);
+    LiveryIndexStart index(threads - saveThreads, records, previousIndex.rest());
     gf_saveScannedLiveries(records, saveThreads);
     gf_resetScanLists();
     mainWindow.clearStatus();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,15 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
 
 // The don't-use titles of the AIG data and of the user's files.
 void lf_loadDontUseTitles();
+// Work that the walking thread does in small steps while it waits for the task threads; a
+// step returns false once nothing is left.
+using SpareWork = std::function<bool()>;
+
 // One entry of the folder list: numbered, walked, its count logged.
-void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder);
+void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder, const SpareWork& spare = {});
 // Walks the folder in name order, a scan task per configuration file (at most the task limit
 // at once); every task has ended and its liveries are in scannedLiveries when it returns.
-void lf_searchLiveriesinFolder(int32_t folderNumber, const std::filesystem::path& folder);
+void lf_searchLiveriesinFolder(int32_t folderNumber, const std::filesystem::path& folder, const SpareWork& spare = {});
 
 // The steps after the walk, in the order the scan runs them.
 void lf_correctScannedLiveries();

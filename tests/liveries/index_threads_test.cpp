@@ -113,5 +113,38 @@ TEST_F(IndexThreadsTest, HelperThreadsMakeTheOneThreadIndex)
     }
 }
 
+TEST_F(IndexThreadsTest, APreviousIndexDroppedInStepsLeavesTheSameRebuild)
+{
+    std::filesystem::create_directories(gf_inlineRegcodesFile().parent_path());
+    const Built first = buildOn(4);
+
+    // Built: nothing is taken.
+    PreviousIndexDrop kept;
+    EXPECT_FALSE(kept.step());
+    EXPECT_EQ(indexInTableOrder(), first.tables);
+
+    liveryIndexBuilt = false;
+    PreviousIndexDrop previous;
+    EXPECT_TRUE(liveryIndex.titles.empty());
+    EXPECT_TRUE(liveryIndex.airlineTypeLiveries.empty());
+    int steps = 0;
+    while (previous.step())
+        ++steps;
+    EXPECT_GT(steps, 40); // small steps, not the whole index at once
+    const LiveryIndex rest = previous.rest();
+    EXPECT_TRUE(rest.airlineTypeLiveries.empty());
+    EXPECT_TRUE(rest.titles.empty());
+
+    std::vector<LiveryData> liveries = largeCatalogue();
+    std::stable_sort(liveries.begin(), liveries.end());
+    scannedLiveries.assign(liveries.begin(), liveries.end());
+    std::filesystem::remove(gf_inlineRegcodesFile());
+    LiveryIndexStart start(3, gf_scannedLiveryRecords(), PreviousIndexDrop().rest());
+    gf_buildLiveryIndex(start);
+    EXPECT_EQ(indexInTableOrder(), first.tables);
+    EXPECT_EQ(newLogLines(), first.log);
+    EXPECT_EQ(readFile(gf_inlineRegcodesFile()), first.clashes);
+}
+
 } // namespace
 } // namespace apx::test
