@@ -1,17 +1,30 @@
 #include "core/dbase_lookups.h"
 
 #include <array>
+#include <iterator>
 #include <stdexcept>
 
 namespace apx {
 
+namespace {
+
+// "DAIAB" may stand for "DA-IAB" or "D-AIAB".
+bool lf_mayLackItsDash(const std::string& registration)
+{
+    return registration.size() > 4 && registration[0] != 'N' && registration.find('-') == std::string::npos;
+}
+
+} // namespace
+
 std::optional<DbaseRegistration> gf_firstKnownSpelling(const std::string& registration)
 {
     std::optional<DbaseRegistration> found;
-    if (registration.empty())
+    // The registration is its own first spelling; the others are made only when it is unknown.
+    if (registration.empty() || gf_findRegistration(found, registration) || !lf_mayLackItsDash(registration))
         return found;
-    for (const std::string& spelling : gf_registrationSpellings(registration))
-        if (gf_findRegistration(found, spelling))
+    const std::vector<std::string> spellings = gf_registrationSpellings(registration);
+    for (auto spelling = std::next(spellings.begin()); spelling != spellings.end(); ++spelling)
+        if (gf_findRegistration(found, *spelling))
             break;
     return found;
 }
@@ -61,7 +74,7 @@ std::string_view gf_categoryName(int32_t category)
 std::vector<std::string> gf_registrationSpellings(const std::string& registration)
 {
     std::vector<std::string> spellings{registration};
-    if (registration.size() > 4 && registration[0] != 'N' && registration.find('-') == std::string::npos) {
+    if (lf_mayLackItsDash(registration)) {
         spellings.push_back(registration.substr(0, 2) + "-" + registration.substr(2));
         spellings.push_back(registration.substr(0, 1) + "-" + registration.substr(1));
     }

@@ -13,15 +13,6 @@ namespace apx {
 
 namespace {
 
-std::optional<DbaseRegistration> lf_dbaseEntryOf(const std::string& registration)
-{
-    std::optional<DbaseRegistration> entry;
-    for (const auto& spelling : gf_registrationSpellings(registration))
-        if (gf_findRegistration(entry, spelling))
-            break;
-    return entry;
-}
-
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
 std::string airlineTypeKey(const LiveryData& livery) { return livery.airline + '\n' + livery.type; }
@@ -32,7 +23,7 @@ void lf_correctLiveryFromDbase(LiveryData& livery)
 {
     if (livery.regcode.empty())
         return;
-    const auto entry = lf_dbaseEntryOf(livery.regcode);
+    const auto entry = gf_firstKnownSpelling(livery.regcode);
     if (!entry)
         return;
     if (livery.cargo != entry->cargo) {

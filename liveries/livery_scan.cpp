@@ -33,29 +33,36 @@ void showLiveryCount(int64_t count)
     mainWindow.invalidate(indicatorBand);
 }
 
-// Drops every record equal to the one kept before it, so that of a run of equal neighbours the
-// first stays, and lists the records kept; stops with false at the first record that sorts
-// before the one kept.
-bool lf_dropDuplicatesWhileSorted(LiveryRecords& records)
+// Hands every record in list order to visit first. While the list stays in order, drops each
+// record equal to the one kept before it, so that of a run of equal neighbours the first stays,
+// and lists the records kept; false once a record sorts before the one kept.
+template <typename Visit>
+bool lf_dropDuplicatesWhileSorted(LiveryRecords& records, Visit visit)
 {
     records.clear();
     records.reserve(scannedLiveries.size());
-    auto kept = scannedLiveries.begin();
-    if (kept == scannedLiveries.end())
-        return true;
-    records.push_back(&*kept);
-    for (auto next = std::next(kept); next != scannedLiveries.end();) {
-        if (*next < *kept)
+    const auto end = scannedLiveries.end();
+    auto kept = end;
+    for (auto next = scannedLiveries.begin(); next != end;) {
+        visit(*next);
+        if (kept != end && *next < *kept) {
+            while (++next != end)
+                visit(*next);
             return false;
-        if (*next == *kept) {
-            next = scannedLiveries.erase(next);
-        } else {
-            kept = next;
-            records.push_back(&*kept);
-            ++next;
         }
+        if (kept != end && *next == *kept) {
+            next = scannedLiveries.erase(next);
+            continue;
+        }
+        kept = next++;
+        records.push_back(&*kept);
     }
     return true;
+}
+
+bool lf_dropDuplicatesWhileSorted(LiveryRecords& records)
+{
+    return lf_dropDuplicatesWhileSorted(records, [](const LiveryData&) {});
 }
 
 void lf_walkLiveryFolders(std::vector<std::string>& folders, LiveryScanCounters& counters, const SpareWork& spare)
@@ -142,6 +149,22 @@ LiveryRecords lf_sortScannedLiveries()
     return records;
 }
 
+LiveryRecords lf_orderScannedLiveries(bool prioritize)
+{
+    // Without the priority rule nothing stands between the correction and the sort's pass over
+    // the list, so one pass does both.
+    LiveryRecords records;
+    const bool sorted = !prioritize && lf_dropDuplicatesWhileSorted(records, lf_correctLiveryFromDbase);
+    if (prioritize) {
+        lf_correctScannedLiveries();
+        gf_dropLiveriesOnPriority();
+    }
+    gf_writeScanReports();
+    if (!sorted)
+        records = lf_sortScannedLiveries();
+    return records;
+}
+
 bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std::string>& folders)
 {
     if (!scan) {
@@ -167,11 +190,7 @@ bool gf_scanLiveries(bool scan, bool automatic, bool prioritize, std::vector<std
         lf_reportNoLiveries();
     if (folders.size() >= 2)
         gf_logText(fmt::format("{} in total", counters.total));
-    lf_correctScannedLiveries();
-    if (prioritize)
-        gf_dropLiveriesOnPriority();
-    gf_writeScanReports();
-    const LiveryRecords records = lf_sortScannedLiveries();
+    const LiveryRecords records = lf_orderScannedLiveries(prioritize);
     // The save and the index read the sorted list only: the index's tables are made meanwhile,
     // and the scan's lists, which neither reads, are emptied after the save.
     const int32_t threads = gf_workThreads();

@@ -41,5 +41,8 @@ void lf_searchLiveriesinFolder(int32_t folderNumber, const std::filesystem::path
 void lf_correctScannedLiveries();
 // Returns the records of the sorted list in order.
 LiveryRecords lf_sortScannedLiveries();
+// The correction, the priority drop when asked, the reports and the sort, as the scan runs
+// them; returns the records of the sorted list in order.
+LiveryRecords lf_orderScannedLiveries(bool prioritize);
 
 } // namespace apx

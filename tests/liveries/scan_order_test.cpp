@@ -115,4 +115,34 @@ TEST_F(ScanOrder, DuplicatesGoAlsoWhenTheListTurnsOutOfOrderLate)
     }
 }
 
+TEST_F(ScanOrder, TheScanOrdersAsItsStepsOneAfterAnother)
+{
+    // In order; duplicates that only the correction makes; a correction that puts the list out
+    // of order, early and late.
+    const std::vector<std::vector<LiveryData>> lists = {
+        {livery("AAL", "A320", "X"), livery("AAL", "A320", "X"), livery("BAW", "A320", "Y", "G-B")},
+        {livery("BAW", "A320", "D", "DAIAB"), livery("DLH", "A320", "D", "DAIAB"), livery("DLH", "A320", "E")},
+        {livery("BAW", "B748", "P", "PH-CKA"), livery("BAW", "B748", "Q"), livery("BAW", "B748", "Q")},
+        {livery("AAL", "A320", "X"), livery("AAL", "A320", "X"), livery("BAW", "B738", "Z", "N100AA"),
+         livery("CCA", "A320", "Z"), livery("CCA", "A320", "Z")},
+        {livery("BAW", "B748", "P", "PH-CKA"), livery("BAW", "B748", "Q"), livery("CCA", "A320", "D", "DAIAB"),
+         livery("DLH", "A320", "D", "DAIAB")},
+    };
+    for (const auto& list : lists) {
+        scannedLiveries.assign(list.begin(), list.end());
+        dbaseCorrectionLines.clear();
+        lf_correctScannedLiveries();
+        lf_sortScannedLiveries();
+        const auto expected = describe(scannedLiveries);
+        const auto lines = dbaseCorrectionLines;
+
+        scannedLiveries.assign(list.begin(), list.end());
+        dbaseCorrectionLines.clear();
+        const LiveryRecords records = lf_orderScannedLiveries(false);
+        EXPECT_EQ(describe(scannedLiveries), expected);
+        EXPECT_EQ(dbaseCorrectionLines, lines);
+        EXPECT_EQ(records, gf_scannedLiveryRecords());
+    }
+}
+
 } // namespace
