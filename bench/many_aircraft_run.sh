@@ -43,7 +43,7 @@ export APX_SIM_ADDRESS="127.0.0.1:$SIM_PORT" APX_TRAFFIC_PORT="$TRAFFIC_PORT" AP
 python3 "$ROOT/bench/many_aircraft_traffic.py" "$FLIGHTS" "$SECONDS_TO_RUN" "$RUN/traffic.rec"
 
 pids=""
-stop_all() { [ -n "$pids" ] && kill $pids 2>/dev/null; wait 2>/dev/null || true; }
+stop_all() { [ -n "$pids" ] && kill $pids 2>/dev/null || true; wait 2>/dev/null || true; }
 trap stop_all EXIT
 
 "$BUILD/tools/simulator/apx_simulator" --tree "$ROOT/sample/sim/Prepar3D v5" --tree "$ROOT/sample/sim/Addons" \
