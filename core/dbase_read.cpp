@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/scramble.h"
 #include "core/text_helpers.h"
+#include "core/work_parts.h"
 #include "core/xml_helpers.h"
 #include "platform/system/hardware.h"
 
@@ -229,7 +230,7 @@ size_t lf_registrationHelperCount(size_t count)
 std::vector<RegistrationRun> lf_registrationRuns(size_t count, size_t helpers)
 {
     constexpr size_t runLength = 8192;
-    const size_t runCount = helpers == 0 ? 1 : std::max<size_t>(1, (count + runLength - 1) / runLength);
+    const size_t runCount = helpers == 0 ? 1 : std::max<size_t>(1, gf_partCount(count, runLength));
     std::vector<RegistrationRun> runs(runCount);
     for (size_t i = 0; i < runCount; ++i) {
         runs[i].begin = runs[i].stoppedAt = count * i / runCount;

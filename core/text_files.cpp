@@ -35,6 +35,8 @@ int32_t lf_encodingOfBytes(std::string_view bytes)
     return encodingPlain;
 }
 
+bool lf_isUtf16(int32_t encoding) { return encoding == encodingUtf16Le || encoding == encodingUtf16Be; }
+
 // The whole file in one read: configuration files are read by the thousand.
 std::optional<std::string> lf_fileBytes(const fs::path& path)
 {
@@ -124,7 +126,7 @@ void lf_readPlainLines(std::string_view bytes, int32_t encoding, Lines& lines)
 bool lf_readLinesOfBytes(std::string_view bytes, std::vector<std::string>& lines)
 {
     const int32_t encoding = lf_encodingOfBytes(bytes);
-    if (encoding == encodingUtf16Le || encoding == encodingUtf16Be)
+    if (lf_isUtf16(encoding))
         return lf_readUtf16Lines(bytes, encoding == encodingUtf16Be, lines);
     lf_readPlainLines(bytes, encoding, lines);
     return true;
@@ -155,7 +157,7 @@ TextFileRead gf_readTextFileLines(const fs::path& path, TextLines& lines)
     if (!bytes)
         return TextFileRead::unopened;
     const int32_t encoding = lf_encodingOfBytes(*bytes);
-    if (encoding == encodingUtf16Le || encoding == encodingUtf16Be) {
+    if (lf_isUtf16(encoding)) {
         // Rare: the converted lines are joined into the text, and the views made once it is whole.
         std::vector<std::string> converted;
         const bool whole = lf_readUtf16Lines(*bytes, encoding == encodingUtf16Be, converted);

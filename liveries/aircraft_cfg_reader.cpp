@@ -38,36 +38,6 @@ void reportNumberingFault(const fs::path& path, int32_t number)
     gf_addInvalidCfgFileLine(path.string() + " contains " + fault);
 }
 
-template <typename Line>
-void splitSectionsOf(SectionKind kind, const std::vector<Line>& lines,
-                     const std::function<void(std::vector<std::string>&)>& finish)
-{
-    bool inSection = false;
-    std::vector<std::string> section;
-    section.reserve(48);
-    const auto keep = [&](const Line& line) { section.emplace_back(line); };
-    const auto finishSection = [&] {
-        finish(section);
-        section.clear();
-    };
-    for (const Line& line : lines) {
-        if (!lf_fltsimNumberText(line).empty()) {
-            inSection = true;
-            if (!section.empty())
-                finishSection();
-            keep(line);
-        } else if (!line.empty() && endsSection(kind, line)) {
-            if (inSection)
-                finishSection();
-            inSection = false;
-        } else if (inSection) {
-            keep(line);
-        }
-    }
-    if (inSection)
-        finishSection();
-}
-
 std::list<LiveryData> liveriesOfFile(int32_t folderNumber, const fs::path& path)
 {
     const fs::path folder = lf_folderOfFile(path);
@@ -107,10 +77,7 @@ std::string lf_fltsimNumberText(std::string_view line)
     return {};
 }
 
-namespace {
-
-template <typename Line>
-bool checkFltsimNumbersOf(const std::vector<Line>& lines, const fs::path& path)
+bool lf_checkFltsimNumbers(const std::vector<std::string_view>& lines, const fs::path& path)
 {
     std::vector<int32_t> numbers;
     for (const auto& line : lines) {
@@ -141,8 +108,7 @@ bool checkFltsimNumbersOf(const std::vector<Line>& lines, const fs::path& path)
     return true;
 }
 
-template <typename Line>
-std::string modelCodeOf(const fs::path& path, const std::vector<Line>& lines)
+std::string lf_modelCodeOfFile(const fs::path& path, const std::vector<std::string_view>& lines)
 {
     std::string code;
     const auto line =
@@ -152,28 +118,6 @@ std::string modelCodeOf(const fs::path& path, const std::vector<Line>& lines)
         return {};
     }
     return lf_acceptModelCode(code, path);
-}
-
-} // namespace
-
-bool lf_checkFltsimNumbers(const std::vector<std::string>& lines, const fs::path& path)
-{
-    return checkFltsimNumbersOf(lines, path);
-}
-
-bool lf_checkFltsimNumbers(const std::vector<std::string_view>& lines, const fs::path& path)
-{
-    return checkFltsimNumbersOf(lines, path);
-}
-
-std::string lf_modelCodeOfFile(const fs::path& path, const std::vector<std::string>& lines)
-{
-    return modelCodeOf(path, lines);
-}
-
-std::string lf_modelCodeOfFile(const fs::path& path, const std::vector<std::string_view>& lines)
-{
-    return modelCodeOf(path, lines);
 }
 
 std::string lf_acceptModelCode(const std::string& code, const fs::path& path)
@@ -193,16 +137,33 @@ void lf_addInvalidModelCode(const std::string& code, const fs::path& path)
     invalidModelCodeLines.add(fmt::format("{:16} in {}", code, path.string()));
 }
 
-void lf_splitSections(SectionKind kind, const std::vector<std::string>& lines,
-                      const std::function<void(std::vector<std::string>&)>& finish)
-{
-    splitSectionsOf(kind, lines, finish);
-}
-
 void lf_splitSections(SectionKind kind, const std::vector<std::string_view>& lines,
                       const std::function<void(std::vector<std::string>&)>& finish)
 {
-    splitSectionsOf(kind, lines, finish);
+    bool inSection = false;
+    std::vector<std::string> section;
+    section.reserve(48);
+    const auto keep = [&](std::string_view line) { section.emplace_back(line); };
+    const auto finishSection = [&] {
+        finish(section);
+        section.clear();
+    };
+    for (const std::string_view line : lines) {
+        if (!lf_fltsimNumberText(line).empty()) {
+            inSection = true;
+            if (!section.empty())
+                finishSection();
+            keep(line);
+        } else if (!line.empty() && endsSection(kind, line)) {
+            if (inSection)
+                finishSection();
+            inSection = false;
+        } else if (inSection) {
+            keep(line);
+        }
+    }
+    if (inSection)
+        finishSection();
 }
 
 std::list<LiveryData> lf_searchLiveriesinFile(int32_t folderNumber, const fs::path& path)

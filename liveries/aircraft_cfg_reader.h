@@ -20,10 +20,8 @@ std::list<LiveryData> lf_searchLiveriesinFile(int32_t folderNumber, const std::f
 // The number text of a [fltsim.N] header, "10000" for a header without a valid number, else empty.
 std::string lf_fltsimNumberText(std::string_view line);
 // Whether the sections are numbered 0, 1, 2, ... and may be read; faults go to the reports.
-bool lf_checkFltsimNumbers(const std::vector<std::string>& lines, const std::filesystem::path& path);
 bool lf_checkFltsimNumbers(const std::vector<std::string_view>& lines, const std::filesystem::path& path);
 // The accepted code of the file's atc_model= line, or empty.
-std::string lf_modelCodeOfFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
 std::string lf_modelCodeOfFile(const std::filesystem::path& path, const std::vector<std::string_view>& lines);
 // A known type code as it is, a code with a fix as its fix, else empty (and reported).
 std::string lf_acceptModelCode(const std::string& code, const std::filesystem::path& path);
@@ -32,8 +30,6 @@ void lf_addInvalidModelCode(const std::string& code, const std::filesystem::path
 // The folder whose names the file's sections use.
 std::filesystem::path lf_folderOfFile(const std::filesystem::path& path);
 // Cuts the lines into [fltsim.N] sections (header first) and hands each to finish.
-void lf_splitSections(SectionKind kind, const std::vector<std::string>& lines,
-                      const std::function<void(std::vector<std::string>&)>& finish);
 void lf_splitSections(SectionKind kind, const std::vector<std::string_view>& lines,
                       const std::function<void(std::vector<std::string>&)>& finish);
 

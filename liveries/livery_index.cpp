@@ -329,7 +329,6 @@ struct LiveryIndexStart::Work {
     // The type lists of each part's airlines.
     std::vector<KindTypeTitles> typeTitleRuns;
     InlineRegcodeFindings inlineFindings;
-    decltype(LiveryIndex::airlineTypeTitles) previousTitleTables;
     bool threaded = false;
     // Last, so that their threads have ended before the data above goes.
     std::future<void> previousIndex;
@@ -407,13 +406,6 @@ LiveryIndex lf_takePreviousTables()
     return liveryIndexBuilt ? LiveryIndex{} : std::exchange(liveryIndex, LiveryIndex{});
 }
 
-bool lf_holdsEntries(const LiveryIndex& index)
-{
-    return !index.airlineTypeLiveries.empty() || !index.airlineTypeTitles[0].empty() ||
-           !index.airlineTypeTitles[1].empty() || !index.typeTitles[0].empty() || !index.typeTitles[1].empty() ||
-           !index.regcodeTitles.empty() || !index.specialTitles.empty() || !index.titles.empty();
-}
-
 // Small enough that a step ends long before the walk has its next results.
 constexpr size_t entriesPerDropStep = 64;
 
@@ -433,6 +425,7 @@ PreviousIndexDrop::PreviousIndexDrop() : tables_(lf_takePreviousTables()) {}
 
 bool PreviousIndexDrop::step()
 {
+    // The titles last: while any entry is left, its title is too.
     LiveryIndex& t = tables_;
     return lf_eraseSome(t.airlineTypeLiveries) || lf_eraseSome(t.airlineTypeTitles[0]) ||
            lf_eraseSome(t.airlineTypeTitles[1]) || lf_eraseSome(t.typeTitles[0]) || lf_eraseSome(t.typeTitles[1]) ||
@@ -458,12 +451,10 @@ LiveryIndexStart::LiveryIndexStart(int32_t threads, LiveryRecords records, Liver
         return;
     }
     int32_t lanes = threads;
-    const bool previousApart = lanes >= 2 && lf_holdsEntries(previous);
+    // Every entry's title is in titles, which a drop empties last.
+    const bool previousApart = lanes >= 2 && !previous.titles.empty();
     if (previousApart)
         --lanes;
-    // The build's thread, which would otherwise wait for the tables, destroys the previous
-    // airline title tables meanwhile.
-    work_->previousTitleTables = std::move(previous.airlineTypeTitles);
     work_->previousIndex = lf_destroy(std::move(previous), previousApart);
     // Few threads are better spent on the tables, with the in-line codes as one of their parts.
     const bool inlineApart = lanes >= 4;
@@ -490,7 +481,6 @@ void gf_buildLiveryIndex(LiveryIndexStart& started)
     mainWindow.invalidate(indicatorBand);
 
     LiveryIndexStart::Work& work = *started.work_;
-    work.previousTitleTables = {};
     if (work.tables.valid())
         work.tables.get();
     // Nothing reads the liveries any more: they go while the rest is built.

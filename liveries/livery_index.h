@@ -78,8 +78,8 @@ private:
 // The part of the build that only reads scannedLiveries and logs nothing, begun on up to
 // threads threads of its own (with none, done before the constructor returns), so that the
 // caller can go on meanwhile. The previous tables go on one of those threads when there are
-// two or more and the tables hold entries, else in the constructor. Nothing is begun when the index is built already.
-// Destroying a start waits for its threads.
+// two or more and the tables hold entries, else in the constructor. Nothing is begun when the
+// index is built already. Destroying a start waits for its threads.
 class LiveryIndexStart {
 public:
     explicit LiveryIndexStart(int32_t threads);

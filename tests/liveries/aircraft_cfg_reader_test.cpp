@@ -40,6 +40,9 @@ protected:
     fs::path cfgPath;
 };
 
+// The readers take a file's lines as views into its text.
+std::vector<std::string_view> views(const std::vector<std::string>& lines) { return {lines.begin(), lines.end()}; }
+
 std::vector<std::string> headers(std::initializer_list<const char*> texts)
 {
     std::vector<std::string> lines;
@@ -91,7 +94,7 @@ TEST_F(AircraftCfgReader, SectionsMustBeNumberedWithoutGapOrRepetition)
     };
     for (const auto& c : cases) {
         invalidCfgFileLines.lines.clear();
-        EXPECT_EQ(lf_checkFltsimNumbers(c.lines, cfgPath), c.readable) << c.fault;
+        EXPECT_EQ(lf_checkFltsimNumbers(views(c.lines), cfgPath), c.readable) << c.fault;
         if (c.fault.empty())
             EXPECT_THAT(asVector(invalidCfgFileLines.lines), IsEmpty());
         else
@@ -102,7 +105,7 @@ TEST_F(AircraftCfgReader, SectionsMustBeNumberedWithoutGapOrRepetition)
 
 TEST_F(AircraftCfgReader, NumberBeyondThirtyTwoBitsIsWarnedAndNotReported)
 {
-    EXPECT_FALSE(lf_checkFltsimNumbers(headers({"[fltsim.0]", "[fltsim.99999999999]"}), cfgPath));
+    EXPECT_FALSE(lf_checkFltsimNumbers(views(headers({"[fltsim.0]", "[fltsim.99999999999]"})), cfgPath));
     EXPECT_THAT(logLines(), ElementsAre("===> fltsim num [fltsim.99999999999] incorrect"));
     EXPECT_THAT(asVector(invalidCfgFileLines.lines), IsEmpty());
 }
@@ -113,7 +116,7 @@ TEST_F(AircraftCfgReader, TenThousandSectionsLetAMalformedHeaderPassAsTheNext)
     for (int i = 0; i < 10000; ++i)
         lines.push_back("[fltsim." + std::to_string(i) + "]");
     lines.push_back("[fltsim.x]x");
-    EXPECT_TRUE(lf_checkFltsimNumbers(lines, cfgPath));
+    EXPECT_TRUE(lf_checkFltsimNumbers(views(lines), cfgPath));
 }
 
 TEST_F(AircraftCfgReader, SectionsEndAtOtherHeadersNearTheLineStart)
@@ -124,12 +127,12 @@ TEST_F(AircraftCfgReader, SectionsEndAtOtherHeadersNearTheLineStart)
         "      [x] kept", "texture=[old]",
     };
     std::vector<std::vector<std::string>> sections;
-    lf_splitSections(SectionKind::fltsim, lines, [&](std::vector<std::string>& s) { sections.push_back(s); });
+    lf_splitSections(SectionKind::fltsim, views(lines), [&](std::vector<std::string>& s) { sections.push_back(s); });
     EXPECT_THAT(sections, ElementsAre(ElementsAre("[fltsim.0]", "title=Livery [old]"), ElementsAre("[fltsim.1]", "a=1", ""),
                                       ElementsAre("[fltsim.2]", "b=2", "      [x] kept", "texture=[old]")));
     // IVAO model sets end a section at any "[".
     sections.clear();
-    lf_splitSections(SectionKind::ivao, lines, [&](std::vector<std::string>& s) { sections.push_back(s); });
+    lf_splitSections(SectionKind::ivao, views(lines), [&](std::vector<std::string>& s) { sections.push_back(s); });
     EXPECT_THAT(sections, ElementsAre(ElementsAre("[fltsim.0]"), ElementsAre("[fltsim.1]", "a=1", ""),
                                       ElementsAre("[fltsim.2]", "b=2")));
 }
@@ -143,11 +146,11 @@ TEST_F(AircraftCfgReader, ModelCodeIsKnownFixedOrReported)
         lines.insert(lines.begin() + 1, line);
         return lines;
     };
-    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, withModel("atc_model = B738")), "B738"); // inside a section it counts too
-    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, withModel("atc_model=B73H")), "B738");
-    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, withModel("atc_model=b738")), "");
-    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, withModel("atc_model=ABCDEFGHIJKLMNOPQ")), "");
-    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, withModel("//atc_model=B738")), "");
+    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, views(withModel("atc_model = B738"))), "B738"); // inside a section it counts too
+    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, views(withModel("atc_model=B73H"))), "B738");
+    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, views(withModel("atc_model=b738"))), "");
+    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, views(withModel("atc_model=ABCDEFGHIJKLMNOPQ"))), "");
+    EXPECT_EQ(lf_modelCodeOfFile(cfgPath, views(withModel("//atc_model=B738"))), "");
     EXPECT_THAT(asVector(codeFixLines.lines), ElementsAre("Fix: B73H found in " + path() + " changed into B738"));
     EXPECT_THAT(asVector(invalidModelCodeLines.lines),
                 ElementsAre("b738" + std::string(12, ' ') + " in " + path(), "ABCDEFGHIJKLMNOPQ in " + path()));
