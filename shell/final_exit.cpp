@@ -241,6 +241,11 @@ const std::string& gf_exitReasonText(ExitReason reason)
     return index < texts.size() ? texts[index] : texts[0];
 }
 
+int gf_programExitStatus()
+{
+    return g_exitReason == ExitReason::SystemError ? 1 : 0;
+}
+
 void gf_setExitEnvironment(ExitServices* services, LoopClock* clock)
 {
     exitServices = services;

@@ -87,6 +87,10 @@ void gf_requestUserClose();
 void FinalExit(int32_t seconds);
 void FinalExit(int32_t seconds, ExitServices& services, LoopClock& clock);
 
+// The process's status at the end of the program: 1 after an exit for an error, so that a
+// launcher can tell it from a close; else 0 (a user's close, a closed simulator).
+int gf_programExitStatus();
+
 // The services and clock of the exits that gf_startFinalExit starts; null: the program's own.
 void gf_setExitEnvironment(ExitServices* services, LoopClock* clock);
 

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
+#include <optional>
 #include <pugixml.hpp>
 #include <thread>
 
@@ -68,18 +69,26 @@ void lf_savePosition(IntParameter& position, int32_t edge)
     position.setAndSave(position.clamped(edge));
 }
 
+// A window that is gone keeps the position stored before.
+void lf_saveWindowPosition(const gui::Window& window)
+{
+    const std::optional<gui::Point> frame = window.framePosition();
+    if (!frame)
+        return;
+    const int32_t earlierX = MAIN_WINDOW_X.value;
+    const int32_t earlierY = MAIN_WINDOW_Y.value;
+    lf_savePosition(MAIN_WINDOW_X, frame->x);
+    lf_savePosition(MAIN_WINDOW_Y, frame->y);
+    mainWindow.keepWindowPosition(earlierX, earlierY);
+}
+
 // WM_APP+2: the end of the program.
 void lf_endProgram(gui::Window& window)
 {
-    const int32_t earlierX = MAIN_WINDOW_X.value;
-    const int32_t earlierY = MAIN_WINDOW_Y.value;
-    const gui::Point frame = window.framePosition();
-    lf_savePosition(MAIN_WINDOW_X, frame.x);
-    lf_savePosition(MAIN_WINDOW_Y, frame.y);
-    mainWindow.keepWindowPosition(earlierX, earlierY);
+    lf_saveWindowPosition(window);
     gf_logLine(gf_utcTimeText(std::time(nullptr)));
     gf_closeLog();
-    window.quit(0);
+    window.quit(gf_programExitStatus());
 }
 
 // WM_APP+1: a new worker, never joined.
@@ -88,8 +97,10 @@ void lf_startWorker()
     std::thread(lf_startUpAPRX).detach();
 }
 
-void lf_closeWindow()
+void lf_closeWindow(std::string_view reason)
 {
+    if (!reason.empty())
+        gf_logText(fmt::format("{}: closing {}", reason, productName));
     mainWindow.showStatus(fmt::format("Close window button clicked, closing {} ...", productName), false);
     gf_requestUserClose();
 }
@@ -115,7 +126,7 @@ void lf_mainWndProc(const gui::Event& event)
         mainWindow.paint(*event.canvas);
         break;
     case gui::EventKind::Close:
-        lf_closeWindow();
+        lf_closeWindow(event.reason);
         break;
     case gui::EventKind::Command:
         lf_onCommand(window, event.controlId);

@@ -1,5 +1,7 @@
 #include "platform/gui/fltk_window.h"
 
+#include "platform/gui/x_failures.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
@@ -17,6 +19,8 @@ constexpr Fl_Fontsize paintTextSize = 13;
 constexpr Fl_Fontsize controlTextSize = 12;
 // Posted work is also drained on this beat, should a wake-up ever be refused.
 constexpr double drainBeatSeconds = 0.25;
+// How long the loop without a display waits for posted work at a time.
+constexpr std::chrono::milliseconds mailboxWait{200};
 
 Fl_Color flColour(Rgb colour)
 {
@@ -235,7 +239,26 @@ FltkWindow::FltkWindow()
 
 FltkWindow::~FltkWindow()
 {
+    unwatchWindow(*this);
     Fl::remove_timeout(onDrainBeat, this);
+}
+
+void FltkWindow::nativeWindowGone(const std::string& reason)
+{
+    if (nativeGone_)
+        return;
+    nativeGone_ = true;
+    requestClose(reason);
+}
+
+bool FltkWindow::nativeUsable() const
+{
+    return !nativeGone_ && !displayLost();
+}
+
+unsigned long FltkWindow::xid() const
+{
+    return frame_ ? fl_xid(frame_.get()) : 0;
 }
 
 bool FltkWindow::createNative(const std::string& title, Point framePosition, int32_t width, int32_t height)
@@ -276,6 +299,8 @@ void FltkWindow::createNativeControl(uint16_t id, const ControlState& state)
 
 void FltkWindow::applyControl(uint16_t id, const ControlState& state)
 {
+    if (!nativeUsable())
+        return;
     const auto found = widgets_.find(id);
     if (found == widgets_.end())
         return;
@@ -299,6 +324,7 @@ void FltkWindow::applyControl(uint16_t id, const ControlState& state)
 void FltkWindow::show()
 {
     frame_->show();
+    watchWindow(*this);
     if (topmost_)
         sendAboveState(*frame_, true);
     Fl::add_timeout(drainBeatSeconds, onDrainBeat, this);
@@ -307,28 +333,37 @@ void FltkWindow::show()
 int FltkWindow::run()
 {
     running_ = true;
-    while (running_)
+    while (running_ && !displayLost())
         Fl::wait(1.0);
+    // Without a display only posted work runs, until the exit ends the loop.
+    while (running_) {
+        mailbox().waitFor(mailboxWait);
+        drainMailbox();
+    }
     return quitCode_;
 }
 
-Point FltkWindow::framePosition() const
+std::optional<Point> FltkWindow::framePosition() const
 {
+    if (!nativeUsable())
+        return std::nullopt;
     // FLTK places the client area; the window manager's frame lies around it.
     const int border = (frame_->decorated_w() - frame_->w()) / 2;
     const int titleBar = frame_->decorated_h() - frame_->h() - border;
-    return {frame_->x() - border, frame_->y() - titleBar};
+    return Point{frame_->x() - border, frame_->y() - titleBar};
 }
 
 void FltkWindow::applyInvalidate(const Rect& region)
 {
+    if (!nativeUsable())
+        return;
     frame_->damage(FL_DAMAGE_ALL, region.left, region.top, region.width(), region.height());
 }
 
 void FltkWindow::applyTopmost(bool topmost)
 {
     topmost_ = topmost;
-    if (frame_ && frame_->shown())
+    if (frame_ && frame_->shown() && nativeUsable())
         sendAboveState(*frame_, topmost);
 }
 
@@ -370,6 +405,7 @@ bool openDisplay()
     if (!display)
         return false;
     fl_open_display(display);
+    watchDisplay(display);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The real window, drawn with FLTK 1.3 on X11. Only the window thread calls FLTK: work
-// posted from other threads reaches it through the mailbox and one Fl::awake.
+// posted from other threads reaches it through the mailbox and one Fl::awake. A window destroyed
+// from outside or a lost display closes the window; the loop then goes on without it.
 #pragma once
 #include "platform/gui/window.h"
 
@@ -20,7 +21,7 @@ public:
 
     void show() override;
     int run() override;
-    Point framePosition() const override;
+    std::optional<Point> framePosition() const override;
 
     // Called by the widgets on the window thread.
     void onPaint(Canvas& canvas) { dispatch(EventKind::Paint, 0, &canvas); }
@@ -28,6 +29,12 @@ public:
     void onCommand(uint16_t id) { dispatch(EventKind::Command, id); }
     void onEnter(uint16_t id) { pressEnter(id); }
     void onTyped(uint16_t id, std::string utf8) { noteTyped(id, std::move(utf8)); }
+
+    // Window thread: the native window or the display went away. The window closes for that
+    // reason, and nothing calls into the native window any more.
+    void nativeWindowGone(const std::string& reason);
+    // The native window's X id; 0 while it is not shown.
+    unsigned long xid() const;
 
 protected:
     bool createNative(const std::string& title, Point framePosition, int32_t width, int32_t height) override;
@@ -39,6 +46,8 @@ protected:
     void wake() override;
 
 private:
+    // False once the native window or the display is gone.
+    bool nativeUsable() const;
     static void onAwake(void* data);
     static void onDrainBeat(void* data);
 
@@ -46,6 +55,7 @@ private:
     std::map<uint16_t, Fl_Widget*> widgets_; // owned by the frame
     bool topmost_ = false;
     bool running_ = false;
+    bool nativeGone_ = false;
     int quitCode_ = 0;
 };
 

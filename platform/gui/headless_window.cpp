@@ -27,7 +27,7 @@ int HeadlessWindow::run()
     return *quitCode_;
 }
 
-Point HeadlessWindow::framePosition() const
+std::optional<Point> HeadlessWindow::framePosition() const
 {
     return position_;
 }

@@ -16,7 +16,7 @@ public:
     void show() override;
     // Runs posted work as it arrives and repaints what was invalidated, until quit.
     int run() override;
-    Point framePosition() const override;
+    std::optional<Point> framePosition() const override;
 
     // Test helpers, called on the window thread.
     // Runs everything posted so far (also what that posts meanwhile); the number of tasks run.

@@ -104,9 +104,11 @@ void Window::setTopmost(bool topmost)
     runOnWindowThread([this, topmost] { applyTopmost(topmost); });
 }
 
-void Window::requestClose()
+void Window::requestClose(std::string reason)
 {
-    if (mailbox_.push([this] { dispatch(EventKind::Close); }))
+    if (mailbox_.push([this, reason = std::move(reason)] {
+            dispatchEvent({*this, EventKind::Close, 0, 0, 0, 0, nullptr, reason});
+        }))
         wake();
 }
 

@@ -47,7 +47,7 @@ class Window;
 enum class EventKind {
     Create,  // during Window::create: make the controls
     Paint,   // draw the client area on `canvas`
-    Close,   // the close box (or a termination signal): the window stays
+    Close,   // the close box, a termination signal, the window's loss: the window object stays
     Command, // a check box or a button was clicked
     Message, // a posted message
 };
@@ -60,6 +60,8 @@ struct Event {
     uint64_t wParam = 0;
     int64_t lParam = 0;
     Canvas* canvas = nullptr;
+    // Close: why, when it was not the close box.
+    std::string_view reason{};
 };
 
 using WindowProc = std::function<void(const Event&)>;
@@ -90,7 +92,8 @@ public:
     virtual void show() = 0;
     // The message loop; returns the code given to quit.
     virtual int run() = 0;
-    virtual Point framePosition() const = 0;
+    // None once the native window is gone.
+    virtual std::optional<Point> framePosition() const = 0;
     Control* createCheckBox(uint16_t controlId, Box box) override;
     Control* createButton(uint16_t controlId, Box box, std::u16string_view caption) override;
     Control* createEdit(uint16_t controlId, Box box, EnterHandler onEnter) override;
@@ -104,8 +107,8 @@ public:
     void setEnabled(uint16_t id, bool enabled);
     void setText(uint16_t id, std::string utf8);
     void setTopmost(bool topmost);
-    // As a click on the close box.
-    void requestClose();
+    // As a click on the close box; the reason says why when it was none.
+    void requestClose(std::string reason = {});
     void quit(int code);
 
     // Any thread: the state last set or typed (the screen may show it a moment later).

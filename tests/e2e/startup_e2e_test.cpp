@@ -2,17 +2,16 @@
 // the sample data, and from a folder without docs; started twice in the same folders with the
 // simulator and traffic-client stand-ins, where the second start reads the livery cache.
 #include "tests/e2e/process.h"
+#include "tests/e2e/stand_in_run.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace apx::test {
 namespace {
@@ -21,21 +20,6 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
-
-// A loopback port that no one uses now, as a text.
-std::string freePort(int type)
-{
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
-    return std::to_string(ntohs(address.sin_port));
-}
 
 class StartUpEndToEnd : public ::testing::Test {
 protected:

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
+// Last: Xlib's macros must not reach the headers above.
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -80,6 +82,16 @@ std::vector<WindowInfo> windowsTitled(const std::string& display, const std::str
             found.push_back({match[1], std::stoi(match[3]), std::stoi(match[4])});
     }
     return found;
+}
+
+void destroyWindow(const std::string& display, const std::string& windowId)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        throw std::runtime_error("cannot open the display " + display);
+    XDestroyWindow(connection, std::stoul(windowId, nullptr, 16));
+    XSync(connection, False);
+    XCloseDisplay(connection);
 }
 
 std::array<uint8_t, 3> Screenshot::at(int x, int y) const

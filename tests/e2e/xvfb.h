@@ -38,6 +38,9 @@ struct WindowInfo {
 };
 std::vector<WindowInfo> windowsTitled(const std::string& display, const std::string& title);
 
+// Destroys the window as another X client (a window manager, xdotool) would.
+void destroyWindow(const std::string& display, const std::string& windowId);
+
 // A screenshot of one window, as RGB pixels.
 struct Screenshot {
     int width = 0;

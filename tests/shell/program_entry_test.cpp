@@ -1,5 +1,6 @@
 #include "core/parameter_catalogue.h"
 #include "platform/system/single_instance.h"
+#include "shell/final_exit.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/shell_state.h"
@@ -93,6 +94,20 @@ TEST_F(ProgramEntryTest, TheEndSavesTheFramePositionUnlessAnAxisLiesOnItsBound)
     EXPECT_TRUE(window.quitRequested());
     EXPECT_FALSE(gf_logIsOpen());
     EXPECT_THAT(readFile(dir / "Log.txt"), HasSubstr("MAIN_WINDOW_Y=77\r\n"));
+}
+
+TEST_F(ProgramEntryTest, TheLoopEndsWithAFailureStatusOnlyAfterAnErrorExit)
+{
+    for (const auto& [reason, status] : {std::pair{ExitReason::UserClosedSim, 0}, std::pair{ExitReason::SimWasClosed, 0},
+                                         std::pair{ExitReason::SystemError, 1}}) {
+        SCOPED_TRACE(gf_exitReasonText(reason));
+        gui::HeadlessWindow ended;
+        ASSERT_TRUE(initInstance(ended, "Apronix_P3D"));
+        g_exitReason = reason;
+        ended.post(endProgramMessage);
+        EXPECT_EQ(ended.run(), status);
+        mainWindow.hwnd = nullptr;
+    }
 }
 
 TEST_F(ProgramEntryTest, TheWindowMakesEveryControlAndTheMissingDataFolder)

@@ -12,6 +12,7 @@
 #include "core/time.h"
 #include "liveries/code_fixes.h"
 #include "liveries/scan_reports.h"
+#include "shell/final_exit.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
@@ -70,6 +71,7 @@ void resetShellFlags()
           &g_flushStaticRequest, &g_rereadRequest, &g_blockRequest, &g_clearUnmatchedRequest, &g_renewalPending,
           &g_navLightsRequest, &g_autoRangeRequest, &g_lateralRangeRequest, &g_maxLiveRequest, &parkingBusy})
         *flag = false;
+    g_exitReason = ExitReason::NotYetSet;
     awaitingRealTraffic = true;
     g_weekTimeNow = 0;
 }
