@@ -335,6 +335,8 @@ int FltkWindow::run()
     running_ = true;
     while (running_ && !displayLost())
         Fl::wait(1.0);
+    if (running_)
+        nativeWindowGone("The connection to the X display was lost");
     // Without a display only posted work runs, until the exit ends the loop.
     while (running_) {
         mailbox().waitFor(mailboxWait);

@@ -65,14 +65,12 @@ int onXError(Display* display, XErrorEvent* error)
     return 0;
 }
 
-// Any other connection of the process ends it, as Xlib's handler would.
+// The window's loop sees it once the call that met the loss has returned. Any other connection
+// of the process ends it, as Xlib's handler would.
 int onConnectionLost(Display* display)
 {
-    if (display != watchedDisplay)
-        return 0;
-    if (!connectionLost.exchange(true))
-        for (FltkWindow* window : watchedWindows())
-            window->nativeWindowGone("The connection to the X display was lost");
+    if (display == watchedDisplay)
+        connectionLost = true;
     return 0;
 }
 
