@@ -1,5 +1,6 @@
-// Small helpers around pugixml shared by the program's XML files: attribute readers, saving
-// (atomic, with a log line) and reading one list-valued attribute of a data-file section.
+// Small helpers around pugixml shared by the program's XML files: attribute readers, the one
+// guarded load, saving (atomic, with a log line) and reading one list-valued attribute of a
+// data-file section.
 #pragma once
 #include <filesystem>
 #include <pugixml.hpp>
