@@ -143,17 +143,21 @@ TEST(TextFiles, AWriteThatFailsLeavesTheOldFileWholeAndWarns)
     const std::string old = "EGLL,512\r\nEHAM\r\n";
     const Lines many(1000, "a line of the new text");
     const std::string text(20000, 'x');
-    const std::vector<std::pair<const char*, std::function<bool()>>> writers{
+    struct Writer {
+        const char* name;
+        std::function<bool()> write;
+    };
+    const std::vector<Writer> writers{
         {"vector", [&] { return apx::gf_writeStringVectorToFile(many, "list.txt"); }},
         {"list", [&] { return apx::gf_writeStringListToFile({many.begin(), many.end()}, "list.txt"); }},
         {"text", [&] { return apx::gf_writeStringToFile(text, "list.txt", true); }},
     };
-    for (const auto& [name, write] : writers) {
-        SCOPED_TRACE(name);
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
         writeFile("list.txt", old);
         const bool written = [&] {
             const apx::test::FileSizeLimit fullDisk(4096);
-            return write();
+            return writer.write();
         }();
         EXPECT_FALSE(written);
         EXPECT_EQ(readFile("list.txt"), old);
