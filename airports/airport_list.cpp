@@ -4,6 +4,7 @@
 #include "core/data_folders.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/xml_helpers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +46,7 @@ float floatAttribute(const pugi::xml_node& node, const char* name) { return numb
 void loadAirports(const std::filesystem::path& path)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = document.load_file(path.c_str());
+    const pugi::xml_parse_result loaded = gf_loadXmlFile(document, path);
     if (!loaded)
         throw std::runtime_error(fmt::format("{} not loaded {}", path.string(), loaded.description()));
     const pugi::xml_node root = document.child("airports");

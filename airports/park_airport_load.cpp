@@ -175,7 +175,7 @@ std::string loadParkAirport(const std::string& path, const fs::path& localPath, 
                             QualityFactors& factors)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = document.load_file(localPath.c_str());
+    const pugi::xml_parse_result loaded = gf_loadXmlFile(document, localPath);
     if (!loaded)
         return fmt::format("{} could not be loaded: {}", path, loaded.description());
     if (!gf_readMeta(document))
@@ -262,7 +262,7 @@ void lf_readLearned(const std::string& learnedPath, ParkFileInfo& info)
 {
     try {
         pugi::xml_document document;
-        const pugi::xml_parse_result loaded = document.load_file(learnedPath.c_str());
+        const pugi::xml_parse_result loaded = gf_loadXmlFile(document, learnedPath);
         if (!loaded) {
             std::error_code error;
             fs::copy_file(learnedPath, lf_learnedBackupPath(learnedPath), fs::copy_options::overwrite_existing, error);

@@ -66,13 +66,7 @@ bool usableRedirectTarget(const std::string& path)
 {
     if (path.find('\0') != std::string::npos)
         return false;
-    if (!lf_isLocalPath(path))
-        return true;
-    std::error_code error; // a name too long for the system is no file either
-    const fs::file_status status = fs::status(path, error);
-    if (error && status.type() != fs::file_type::not_found)
-        return false;
-    return status.type() == fs::file_type::not_found || fs::is_regular_file(status);
+    return !lf_isLocalPath(path) || gf_mayLoadXmlFrom(path);
 }
 
 bool downloadTo(const std::string& url, const fs::path& localPath)
@@ -236,7 +230,7 @@ double gf_readDestApfForClosestStand(const Airport& airport, LatLon position, st
             path = nearestStandFile.string();
         }
         pugi::xml_document document;
-        if (document.load_file(path.c_str()) && document.child("parkpositions"))
+        if (gf_loadXmlFile(document, path) && document.child("parkpositions"))
             return nearestStandIn(document, position, standId);
         if (fs::exists(nearestStandFile))
             fs::remove(nearestStandFile);
@@ -253,7 +247,7 @@ bool gf_suitableForOfflineLearning(const std::string& icao)
         return false;
     const fs::path local = gf_parkingFileName(icao);
     pugi::xml_document document;
-    if (downloadTo(gf_getOnlineP3dUrl() + stockArchive + local.string(), local) && document.load_file(local.c_str())) {
+    if (downloadTo(gf_getOnlineP3dUrl() + stockArchive + local.string(), local) && gf_loadXmlFile(document, local)) {
         removeQuietly(local);
         const std::optional<int32_t> real = lf_readIntParameter(document, keyQfReal);
         const std::optional<int32_t> soft = lf_readIntParameter(document, keyQfSoft);

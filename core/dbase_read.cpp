@@ -200,16 +200,18 @@ struct RegistrationRun {
     {
         RegistrationTable::Block read;
         std::vector<size_t> readHashes;
-        read.reserve(end - begin);
-        readHashes.reserve(end - begin);
         size_t n = begin;
-        for (; n < end && !logsWhenRead(nodes[n]); ++n) {
-            try {
+        // Any failure, a lack of memory among them, leaves the rest to the reading thread.
+        try {
+            read.reserve(end - begin);
+            readHashes.reserve(end - begin);
+            for (; n < end && !logsWhenRead(nodes[n]); ++n) {
                 read.push_back(lf_decryptRegistration(nodes[n]));
-            } catch (const std::exception&) {
-                break;
+                readHashes.push_back(RegistrationTable::hashOf(read.back().first));
             }
-            readHashes.push_back(RegistrationTable::hashOf(read.back().first));
+        } catch (const std::exception&) {
+            if (read.size() > readHashes.size())
+                read.pop_back();
         }
         records = std::move(read);
         hashes = std::move(readHashes);
@@ -326,7 +328,7 @@ private:
 bool gf_readDbaseFile(const fs::path& path)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result loaded = document.load_file(path.c_str());
+    const pugi::xml_parse_result loaded = gf_loadXmlFile(document, path);
     if (!loaded)
         throw UserErrorException(60, fmt::format("\"{}\" not read because of {}", path.string(), loaded.description()));
 

@@ -29,6 +29,13 @@ fs::path generationPath(const fs::path& path, std::string_view insert)
     return name;
 }
 
+// Only a log file moves on; a folder in its place stops the start before anything has moved.
+void requireFile(const fs::path& path)
+{
+    if (!fs::is_regular_file(path))
+        throw fs::filesystem_error("keep log generation", path, std::make_error_code(std::errc::invalid_argument));
+}
+
 void keepGenerations(const fs::path& path)
 {
     if (path.string().rfind('.') == std::string::npos)
@@ -39,10 +46,18 @@ void keepGenerations(const fs::path& path)
     const auto status = fs::status(first, ec);
     if (ec && ec != std::errc::no_such_file_or_directory)
         throw fs::filesystem_error("status", first, ec);
-    if (fs::exists(status))
+    // Renamed, not copied: a rename needs no room, so a full disk loses no earlier log.
+    if (fs::exists(path)) {
+        requireFile(path);
+        if (fs::exists(status)) {
+            requireFile(first);
+            fs::rename(first, second);
+        }
+        fs::rename(path, first);
+    } else if (fs::exists(status)) {
+        // Log0.txt stays as it is; a failed copy can only cut the oldest, which it replaces anyway.
         fs::copy_file(first, second, fs::copy_options::overwrite_existing);
-    if (fs::exists(path))
-        fs::copy_file(path, first, fs::copy_options::overwrite_existing);
+    }
 }
 
 void writeLine(std::string_view prefix, std::string_view text, bool flush)

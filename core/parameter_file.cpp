@@ -51,7 +51,7 @@ template <typename Value>
 void saveLocked(const std::string& key, const Value& value)
 {
     pugi::xml_document document;
-    if (!document.load_file(parametersFilePath.c_str())) {
+    if (!gf_loadXmlFile(document, parametersFilePath)) {
         gf_logText(fmt::format("{}={}", key, value));
         return;
     }
@@ -312,7 +312,7 @@ bool ParameterBase::removeFromFile() const
 {
     std::lock_guard lock(parameterFileMutex());
     pugi::xml_document document;
-    if (!document.load_file(parametersFilePath.c_str()))
+    if (!gf_loadXmlFile(document, parametersFilePath))
         return false;
     bool removed = false;
     if (pugi::xml_node node = findParameter(document, name)) {
@@ -331,7 +331,7 @@ void gf_readParametersFile(const ParameterRegistry& registry)
     {
         std::lock_guard lock(parameterFileMutex());
         pugi::xml_document document;
-        if (document.load_file(parametersFilePath.c_str()))
+        if (gf_loadXmlFile(document, parametersFilePath))
             readLoadedFile(document, registry);
         else
             writeDefaultFile(registry);

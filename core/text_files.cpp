@@ -1,5 +1,6 @@
 #include "core/text_files.h"
 
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/status_sink.h"
 #include "core/text_file_format.h"
@@ -234,29 +235,32 @@ std::vector<std::string>* TextFileLines::readLines(size_t n)
 }
 
 namespace {
+
+// A file that cannot be replaced whole keeps what it held.
+bool saveText(std::string_view text, const fs::path& path)
+{
+    if (gf_replaceFile(text, path))
+        return true;
+    gf_logWarning(fmt::format("could not save to \"{}\"", path.string()));
+    return false;
+}
+
 template <typename Lines>
 bool writeLines(const Lines& lines, const fs::path& path)
 {
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file.is_open())
-        return false;
-    for (const auto& line : lines)
-        file << line << lineEnd;
-    file.flush();
-    return true;
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += lineEnd;
+    }
+    return saveText(text, path);
 }
+
 } // namespace
 
 bool gf_writeStringToFile(const std::string& text, const fs::path& path, bool newline)
 {
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file.is_open())
-        return false;
-    file << text;
-    if (newline)
-        file << lineEnd;
-    file.flush();
-    return true;
+    return newline ? saveText(text + std::string(lineEnd), path) : saveText(text, path);
 }
 
 bool gf_writeStringVectorToFile(const std::vector<std::string>& lines, const fs::path& path) { return writeLines(lines, path); }

@@ -71,7 +71,8 @@ struct TextFileLines {
     std::vector<std::string>* readLines(size_t n);
 };
 
-// Our own files: the bytes as they are, CR LF line ends, no byte-order mark.
+// Our own files: the bytes as they are, CR LF line ends, no byte-order mark. Each replaces the
+// file whole (gf_replaceFile); one that fails logs a warning and leaves the old file as it was.
 bool gf_writeStringToFile(const std::string& text, const std::filesystem::path& path, bool newline);
 bool gf_writeStringVectorToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
 bool gf_writeStringListToFile(const std::list<std::string>& lines, const std::filesystem::path& path);

@@ -1,17 +1,13 @@
 #include "core/xml_helpers.h"
 
 #include "core/errors.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/text_helpers.h"
 
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,65 +36,25 @@ bool gf_attributeAsBool(const pugi::xml_node& node, const std::string& name)
     return node.attribute(name.c_str()).as_bool();
 }
 
-namespace {
-
-// A file descriptor closed when it goes out of scope.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const std::string& bytes)
+bool gf_mayLoadXmlFrom(const fs::path& path)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    std::error_code error; // a name too long for the system is no file either
+    const fs::file_status status = fs::status(path, error);
+    return status.type() == fs::file_type::not_found || (!error && fs::is_regular_file(status));
 }
 
-// A name beside the target that no other save uses at the same time.
-fs::path temporaryPathFor(const fs::path& path)
+pugi::xml_parse_result gf_loadXmlFile(pugi::xml_document& document, const fs::path& path)
 {
-    static std::atomic<uint64_t> counter{0};
-    return fs::path(fmt::format("{}.tmp{}-{}", path.string(), ::getpid(), counter.fetch_add(1)));
+    if (gf_mayLoadXmlFrom(path))
+        return document.load_file(path.c_str());
+    pugi::xml_parse_result refused;
+    refused.status = pugi::status_io_error;
+    return refused;
 }
-
-// A new file keeps the permissions of the file it replaces.
-void keepMode(int fd, const fs::path& path)
-{
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-}
-
-} // namespace
 
 bool gf_writeXmlFile(const pugi::xml_document& document, const fs::path& path)
 {
-    return gf_writeXmlText(gf_xmlText(document), path);
+    return gf_replaceFile(gf_xmlText(document), path);
 }
 
 std::string gf_xmlText(const pugi::xml_document& document)
@@ -152,21 +108,6 @@ void gf_appendXmlAttribute(std::string& text, std::string_view name, const std::
     text += '"';
 }
 
-bool gf_writeXmlText(const std::string& text, const fs::path& path)
-{
-    const fs::path temporary = temporaryPathFor(path);
-    FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.get() < 0)
-        return false;
-    keepMode(file.get(), path);
-    const bool written = writeAll(file.get(), text) && ::fsync(file.get()) == 0;
-    if (!file.close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool gf_saveXml(const pugi::xml_document& document, const fs::path& path)
 {
     return gf_saveXmlText(gf_xmlText(document), path);
@@ -174,7 +115,7 @@ bool gf_saveXml(const pugi::xml_document& document, const fs::path& path)
 
 bool gf_saveXmlText(const std::string& text, const fs::path& path)
 {
-    if (gf_writeXmlText(text, path)) {
+    if (gf_replaceFile(text, path)) {
         gf_logText(fmt::format("\"{}\" saved", path.string()));
         return true;
     }

@@ -1,5 +1,6 @@
-// Small helpers around pugixml shared by the program's XML files: attribute readers, saving
-// (atomic, with a log line) and reading one list-valued attribute of a data-file section.
+// Small helpers around pugixml shared by the program's XML files: attribute readers, the one
+// guarded load, saving (atomic, with a log line) and reading one list-valued attribute of a
+// data-file section.
 #pragma once
 #include <filesystem>
 #include <pugixml.hpp>
@@ -16,8 +17,15 @@ double gf_attributeAsDouble(const pugi::xml_node& node, const std::string& name)
 // True when the value begins with 1, t, T, y or Y.
 bool gf_attributeAsBool(const pugi::xml_node& node, const std::string& name);
 
-// Writes the document with pugixml's default output to a new file in the target's folder and
-// renames it over the target, so that a failed save leaves the old file as it was.
+// True for a regular file or nothing at all (the loader's "not found"): only these may be handed
+// to pugixml, which asks a folder or device for an absurd buffer.
+bool gf_mayLoadXmlFrom(const std::filesystem::path& path);
+// pugixml's load of the file, or status_io_error without a load when the path names anything
+// but a regular file or nothing.
+pugi::xml_parse_result gf_loadXmlFile(pugi::xml_document& document, const std::filesystem::path& path);
+
+// Replaces the file with pugixml's default output of the document (gf_replaceFile), so that a
+// failed save leaves the old file as it was.
 bool gf_writeXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
 // The same, with the log line "\"path\" saved" or "could not save to \"path\"".
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path);
@@ -26,8 +34,7 @@ std::string gf_xmlText(const pugi::xml_document& document);
 // Appends name="value" as the save of a document writes an attribute: the value up to its
 // first NUL, with &, <, " and the control characters escaped.
 void gf_appendXmlAttribute(std::string& text, std::string_view name, const std::string& value);
-// gf_writeXmlFile and gf_saveXml of a document's text made beforehand.
-bool gf_writeXmlText(const std::string& text, const std::filesystem::path& path);
+// gf_saveXml of a document's text made beforehand.
 bool gf_saveXmlText(const std::string& text, const std::filesystem::path& path);
 
 // Adds the comma-separated items of attribute of every element below the first top-level

@@ -2,6 +2,7 @@
 
 #include "core/scramble.h"
 #include "core/text_helpers.h"
+#include "core/xml_helpers.h"
 #include "liveries/livery_index.h"
 #include "liveries/regcode_services.h"
 
@@ -33,7 +34,7 @@ void lf_storeAigLivery(const pugi::xml_node& livery, RegcodeCounts& counts)
 void gf_readAigRegcodes(const std::filesystem::path& path)
 {
     pugi::xml_document document;
-    if (!document.load_file(path.c_str())) {
+    if (!gf_loadXmlFile(document, path)) {
         offlineRegcodeLines.push_back("===>  Failed to load AIG-regcodes file");
         return;
     }

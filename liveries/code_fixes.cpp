@@ -4,6 +4,7 @@
 #include "core/dbase_lookups.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/xml_helpers.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -51,7 +52,7 @@ void gf_readFixes()
 {
     const fs::path fixesFilePath = input / "fixes.xml";
     pugi::xml_document document;
-    if (!document.load_file(fixesFilePath.c_str()))
+    if (!gf_loadXmlFile(document, fixesFilePath))
         throw UserErrorException(3, fixesFilePath.string() + " (or sections of it) not found?");
     readModelFixes(document.child("fixes"));
     readAirlineFixes(document.child("PVT_fixes"), pvtFixCodes, "PVT");

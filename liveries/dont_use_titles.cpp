@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/text_helpers.h"
+#include "core/xml_helpers.h"
 #include "liveries/aig_regcodes.h"
 #include "liveries/regcode_services.h"
 #include "liveries/user_regcodes.h"
@@ -82,7 +83,7 @@ void gf_readAigDontUseTitles(const fs::path& path)
 {
     const size_t before = dontUseTitles.size();
     pugi::xml_document document;
-    if (!document.load_file(path.c_str())) {
+    if (!gf_loadXmlFile(document, path)) {
         gf_logWarning(fmt::format("Failed to load AIG-regcodes file {}", path.string()));
     } else {
         try {

@@ -100,7 +100,7 @@ void gf_loadScannedLiveries()
     const std::filesystem::path file = gf_scannedLiveriesFile();
     const std::string path = file.string();
     pugi::xml_document document;
-    if (!document.load_file(file.c_str()))
+    if (!gf_loadXmlFile(document, file))
         throw UserErrorException(51, fmt::format("File {} not found", path));
     try {
         gf_readMeta(document);

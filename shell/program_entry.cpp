@@ -5,6 +5,7 @@
 #include "core/parameter_catalogue.h"
 #include "core/status_sink.h"
 #include "core/time.h"
+#include "core/xml_helpers.h"
 #include "platform/gui/back_end.h"
 #include "platform/gui/close_signals.h"
 #include "platform/system/single_instance.h"
@@ -46,7 +47,7 @@ bool onBound(const IntParameter& parameter)
 void lf_loadWindowPosition()
 {
     pugi::xml_document document;
-    if (!document.load_file(parametersFilePath.c_str()))
+    if (!gf_loadXmlFile(document, parametersFilePath))
         return;
     for (IntParameter* position : {&MAIN_WINDOW_X, &MAIN_WINDOW_Y}) {
         position->read(document, false);

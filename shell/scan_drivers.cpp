@@ -97,7 +97,9 @@ void lf_runAirportScan()
     lf_emptyFolder(myThirdpartyFolder);
     if (!gf_scanAddonAirports(automatic, folders))
         mainWindow.showStatus("Warning: Scan has not found any add-on airports", true);
-    lf_switchScanOff(SCAN_AIRPORTS);
+    // The walk stops on an exit and the files it had not reached are gone: the next start scans again.
+    if (!gf_exitRequested())
+        lf_switchScanOff(SCAN_AIRPORTS);
     gf_logText("-------------------------- airports scan ends    ----------------------------");
     gf_logText("");
 }

@@ -1,6 +1,7 @@
 // The start-up's two scans: the livery scan (or the reload of its cache) every start, the
 // add-on airport scan when SCAN_AIRPORTS is on. Each writes its banners, builds the folder list
-// of a manual scan, runs the scan and switches its option off once it has run.
+// of a manual scan, runs the scan and switches its option off once it has run, unless an exit
+// cut it short.
 #pragma once
 #include "core/parameter.h"
 

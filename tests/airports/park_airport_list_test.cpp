@@ -1,6 +1,7 @@
 #include "airports/park_airport_list.h"
 #include "airports/park_step.h"
 #include "tests/airports/sample_airport_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include <fmt/format.h>
 #include <functional>
@@ -123,6 +124,23 @@ TEST_F(ParkAirportListTest, SavingTheFirstEntryRewritesTheFileSorted)
         c.makeFirst();
         EXPECT_EQ(listFile(), c.expected);
     }
+}
+
+TEST_F(ParkAirportListTest, AFullDiskLeavesTheUsersListWholeAndWarns)
+{
+    writeList("EGLL\r\n");
+    gf_readParkAirports();
+    // The user's own long list, which the save rereads.
+    std::string list = "EGLL\r\n";
+    for (int i = 0; i < 682; ++i)
+        list += fmt::format("EHAM,stand {:03} of a user's long list\r\n", i);
+    writeList(list);
+    {
+        const FileSizeLimit fullDisk(16384);
+        gf_registerLoadedParkAirport("EGLL", atHeathrow, "5");
+    }
+    EXPECT_EQ(listFile(), list);
+    EXPECT_THAT(logText(), HasSubstr("===> could not save to \"" + parkAirportsFile.string() + "\"\r\n"));
 }
 
 TEST_F(ParkAirportListTest, AMissingFileIsCreatedWithTheFirstEntry)

@@ -227,6 +227,21 @@ TEST_F(ParkAirportLoadTest, AnUnloadableLearnedFileIsKeptAsItsCopy)
     EXPECT_EQ(factors.real, 32);
 }
 
+TEST_F(ParkAirportLoadTest, APathThatNamesAFolderIsNotHandedToTheLoader)
+{
+    const std::string refused = "Error reading from file/stream";
+    writeAirport();
+    fs::create_directories(learnedFile);
+    EXPECT_EQ(load(airportFile), "");
+    EXPECT_EQ(parkAirport.stands.size(), 2u);
+    EXPECT_THAT(logText(), HasSubstr(learnedFile + " found, but could not be loaded, saved as *.0.xml: " + refused));
+    EXPECT_TRUE(fs::is_directory(learnedFile));
+
+    fs::remove(airportFile);
+    fs::create_directories(airportFile);
+    EXPECT_EQ(load(airportFile), airportFile + " could not be loaded: " + refused);
+}
+
 TEST_F(ParkAirportLoadTest, ALearnedFileWithoutMetaIsNotAppliedAndMarkedIncomplete)
 {
     writeAirport();

@@ -4,7 +4,9 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/scramble.h"
+#include "platform/system/hardware.h"
 #include "tests/core/dbase_test_data.h"
+#include "tests/core/failing_allocation.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +319,22 @@ TEST_F(DbaseRead, LargeTablesReadAsInFileOrder)
     EXPECT_LT(second, third);
     EXPECT_NE(third, std::string::npos);
     EXPECT_NE(text.find("39998 dbase records read"), std::string::npos);
+}
+
+TEST_F(DbaseRead, AHelperWithoutMemoryLeavesItsRunToTheReadingThread)
+{
+    if (sys::hardwareConcurrency() < 2)
+        GTEST_SKIP() << "a large table is read without helpers here";
+    constexpr int count = 40000;
+    writeFile(temp2, storedDatabase(requiredSections + registrationTable(count, {})));
+    // Five runs of 8000: the hash list of a helper's run.
+    test::failNextAllocationOf(8000 * sizeof(size_t));
+    const bool read = gf_readDbaseFile(temp2);
+    EXPECT_TRUE(test::armedAllocationFailed());
+    test::failNextAllocationOf(0);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(dbase.dbRegistrations.size(), static_cast<size_t>(count));
+    EXPECT_TRUE(dbase.dbRegistrations.contains("D-39999"));
 }
 
 TEST_F(DbaseRead, AnErrorInALargeTableKeepsWhatWasReadBeforeIt)

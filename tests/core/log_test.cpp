@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include "core/errors.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,21 @@ TEST(Log, FirstGenerationAloneMovesOnAndStays)
     apx::gf_closeLog();
     EXPECT_EQ(readFile("Log00.txt"), "old\r\n");
     EXPECT_EQ(readFile("Log0.txt"), "old\r\n");
+}
+
+TEST(Log, AFullDiskLosesNoEarlierLog)
+{
+    TempDir dir;
+    const std::string previous(8192, 'p');
+    apx::test::writeFile("Log.txt", previous);
+    apx::test::writeFile("Log0.txt", "older\r\n");
+    {
+        const apx::test::FileSizeLimit fullDisk(4096);
+        EXPECT_NO_THROW(apx::gf_openLog());
+        apx::gf_closeLog();
+    }
+    EXPECT_EQ(readFile("Log0.txt"), previous);
+    EXPECT_EQ(readFile("Log00.txt"), "older\r\n");
 }
 
 TEST(Log, HeaderLineAndLinePrefixes)

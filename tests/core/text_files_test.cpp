@@ -2,8 +2,11 @@
 
 #include "core/log.h"
 #include "core/status_sink.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using apx::test::readFile;
@@ -131,4 +134,39 @@ TEST(TextFiles, WritersUseCrLfAndNoMark)
     ASSERT_TRUE(apx::gf_writeStringListToFile({"x"}, "out.txt"));
     EXPECT_EQ(readFile("out.txt"), "x\r\n");
     EXPECT_FALSE(apx::gf_writeStringToFile("x", "no/such/folder/out.txt", true));
+}
+
+TEST(TextFiles, AWriteThatFailsLeavesTheOldFileWholeAndWarns)
+{
+    TempDir dir;
+    apx::gf_openLog();
+    const std::string old = "EGLL,512\r\nEHAM\r\n";
+    const Lines many(1000, "a line of the new text");
+    const std::string text(20000, 'x');
+    struct Writer {
+        const char* name;
+        std::function<bool()> write;
+    };
+    const std::vector<Writer> writers{
+        {"vector", [&] { return apx::gf_writeStringVectorToFile(many, "list.txt"); }},
+        {"list", [&] { return apx::gf_writeStringListToFile({many.begin(), many.end()}, "list.txt"); }},
+        {"text", [&] { return apx::gf_writeStringToFile(text, "list.txt", true); }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        writeFile("list.txt", old);
+        const bool written = [&] {
+            const apx::test::FileSizeLimit fullDisk(4096);
+            return writer.write();
+        }();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readFile("list.txt"), old);
+    }
+    apx::gf_closeLog();
+    EXPECT_NE(readFile("Log.txt").find("===> could not save to \"list.txt\"\r\n"), std::string::npos);
+    Lines left;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Lines{"Log.txt", "list.txt"}));
 }

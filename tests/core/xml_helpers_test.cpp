@@ -3,14 +3,14 @@
 #include "core/time.h"
 #include "core/xml_helpers.h"
 #include "core/xml_meta.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
-#include <csignal>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -118,6 +118,26 @@ TEST(XmlSection, EmptySectionRaisesError61)
     }
 }
 
+TEST(XmlLoad, OnlyARegularFileOrNothingReachesTheLoader)
+{
+    TempDir dir;
+    writeFile("file.xml", "<parameters />");
+    fs::create_directory("folder.xml");
+    ASSERT_EQ(::mkfifo("fifo.xml", 0600), 0);
+    struct Case {
+        const char* path;
+        pugi::xml_parse_status status;
+    };
+    for (const Case& c : {Case{"file.xml", pugi::status_ok}, Case{"missing.xml", pugi::status_file_not_found},
+                          Case{"folder.xml", pugi::status_io_error}, Case{"fifo.xml", pugi::status_io_error},
+                          Case{"file.xml/below.xml", pugi::status_file_not_found}}) {
+        SCOPED_TRACE(c.path);
+        pugi::xml_document document;
+        EXPECT_EQ(gf_loadXmlFile(document, c.path).status, c.status);
+        EXPECT_EQ(gf_mayLoadXmlFrom(c.path), c.status != pugi::status_io_error);
+    }
+}
+
 TEST(XmlSave, WritesDefaultOutputAndLogs)
 {
     TempDir dir;
@@ -147,16 +167,10 @@ TEST(XmlSave, FailedSaveLeavesTheOldFileWhole)
     for (int i = 0; i < 2000; ++i)
         root.append_child("stand").append_attribute("name").set_value(i);
 
-    // A full disk: writes beyond 4 kB fail.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved4k = gf_writeXmlFile(big, target);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    const bool saved4k = [&] {
+        const test::FileSizeLimit fullDisk(4096);
+        return gf_writeXmlFile(big, target);
+    }();
 
     EXPECT_FALSE(saved4k);
     EXPECT_EQ(readFile(target), old);

@@ -173,6 +173,20 @@ TEST_F(ScanDriversTest, TheAirportScanEmptiesItsFoldersAndWarnsWhenItFindsNothin
     EXPECT_EQ(storedValue("SCAN_AIRPORTS"), "false");
 }
 
+TEST_F(ScanDriversTest, AnAirportScanCutShortByAnExitStaysOnForTheNextStart)
+{
+    AFG_AUTOMATIC.value = true;
+    SCAN_AIRPORTS.setAndSave(true);
+    // The walk sees the exit and starts no more tasks.
+    g_exiting = true;
+    lf_runAirportScan();
+    g_exiting = false;
+    EXPECT_FALSE(fs::exists("airports/my_ORBX/EGLL.xml"));
+    EXPECT_TRUE(SCAN_AIRPORTS.value);
+    EXPECT_EQ(storedValue("SCAN_AIRPORTS"), "true");
+    EXPECT_THAT(log(), HasSubstr("-------------------------- airports scan ends"));
+}
+
 TEST_F(ScanDriversTest, TheManualFolderListKeepsTheOrderOfTheSettings)
 {
     afolder1.setValue("/b");
