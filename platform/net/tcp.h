@@ -26,6 +26,9 @@ public:
     // What has arrived, at most the buffer's size; Closed when the peer ended the
     // connection or the socket was closed.
     TcpReceived receive(std::span<char> buffer, Milliseconds timeout = noTimeout);
+    // Without waiting: whether the peer has already closed or reset the connection (or the
+    // socket is closed). Data waiting to be read stays there.
+    bool peerGone();
     bool isOpen() const { return socket_.isOpen(); }
     // Ends a receive blocked in another thread.
     void close() { socket_.close(); }

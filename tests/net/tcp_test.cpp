@@ -184,3 +184,20 @@ TEST(Tcp, ConnectToAPortWithoutServerIsRefused)
     EXPECT_EQ(lastError(), 10061);
     EXPECT_FALSE(client.isOpen());
 }
+
+TEST(Tcp, PeerGoneTellsAClosedPeerFromAQuietOneAndLeavesTheDataWaiting)
+{
+    Link link;
+    EXPECT_FALSE(link.server.peerGone());
+    ASSERT_TRUE(link.client.send("abc"));
+    link.client.close();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(link.server.peerGone()) << "data still to read";
+    char buffer[8];
+    const TcpReceived received = link.server.receive(buffer, 1000ms);
+    ASSERT_EQ(received.outcome, Outcome::Data);
+    EXPECT_EQ(std::string(buffer, received.length), "abc");
+    EXPECT_TRUE(link.server.peerGone());
+    link.server.close();
+    EXPECT_TRUE(link.server.peerGone());
+}
