@@ -26,6 +26,9 @@ namespace apx {
 namespace {
 
 constexpr std::size_t receiveBufferSize = 8192;
+// A peer that goes this soon after connecting is taken for one that had gone already: another
+// local process that only tries the port.
+constexpr net::Milliseconds settleTime{100};
 constexpr double degreesToRadians = 0.017453292519943295;
 
 // The server's two sockets. The exit thread closes them while the worker may wait on them, so
@@ -144,7 +147,7 @@ std::shared_ptr<net::TcpConnection> acceptLiveConnection(net::TcpListener& liste
         auto client = std::make_shared<net::TcpConnection>();
         if (!listener.accept(*client))
             return nullptr;
-        if (!client->peerGone())
+        if (!client->peerGone(settleTime))
             return client;
         client->close();
     }

@@ -120,11 +120,14 @@ TcpReceived TcpConnection::receive(std::span<char> buffer, Milliseconds timeout)
     }
 }
 
-bool TcpConnection::peerGone()
+bool TcpConnection::peerGone(Milliseconds within)
 {
     const Socket::Use descriptor = socket_.use();
-    if (!descriptor || descriptor->shutDown)
+    if (!descriptor)
         return true;
+    const Outcome ready = waitReadable(*descriptor, within);
+    if (ready != Outcome::Data)
+        return ready != Outcome::TimedOut;
     for (;;) {
         char byte = 0;
         const ssize_t length = ::recv(descriptor->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);

@@ -187,12 +187,15 @@ TEST(Tcp, ConnectToAPortWithoutServerIsRefused)
 
 TEST(Tcp, PeerGoneTellsAClosedPeerFromAQuietOneAndLeavesTheDataWaiting)
 {
+    Link quiet;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quiet.server.peerGone(100ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms);
+
     Link link;
-    EXPECT_FALSE(link.server.peerGone());
     ASSERT_TRUE(link.client.send("abc"));
     link.client.close();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(link.server.peerGone()) << "data still to read";
+    EXPECT_FALSE(link.server.peerGone(1000ms)) << "data still to read";
     char buffer[8];
     const TcpReceived received = link.server.receive(buffer, 1000ms);
     ASSERT_EQ(received.outcome, Outcome::Data);
@@ -200,4 +203,14 @@ TEST(Tcp, PeerGoneTellsAClosedPeerFromAQuietOneAndLeavesTheDataWaiting)
     EXPECT_TRUE(link.server.peerGone());
     link.server.close();
     EXPECT_TRUE(link.server.peerGone());
+
+    Link going;
+    std::thread peer([&] {
+        std::this_thread::sleep_for(50ms);
+        going.client.close();
+    });
+    const auto waitFrom = std::chrono::steady_clock::now();
+    EXPECT_TRUE(going.server.peerGone(5000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - waitFrom, 2000ms) << "ends when the peer goes";
+    peer.join();
 }

@@ -272,10 +272,13 @@ TEST_F(Link, PeersThatWentAreSkippedAtTheReconnectionAndKeepTheLiveTraffic)
         gf_sendUserPositionToRealTraffic();
         return !mainWindow.feedShown;
     }));
-    for (int peer = 0; peer < 3; ++peer)
-        connectAndGo(port, peer == 0);
     TestClient second;
-    std::thread rt([&] { ASSERT_TRUE(second.connect(port)); });
+    std::thread rt([&] {
+        std::this_thread::sleep_for(50ms); // while the link waits for a client
+        for (int peer = 0; peer < 3; ++peer)
+            connectAndGo(port, peer == 0);
+        ASSERT_TRUE(second.connect(port));
+    });
     gf_sendUserPositionToRealTraffic(); // waits for the client
     rt.join();
     addLiveAircraft(4001, inSimulator);
