@@ -26,6 +26,9 @@ namespace apx {
 namespace {
 
 constexpr std::size_t receiveBufferSize = 8192;
+// A peer that goes this soon after connecting is taken for one that had gone already: another
+// local process that only tries the port.
+constexpr net::Milliseconds settleTime{100};
 constexpr double degreesToRadians = 0.017453292519943295;
 
 // The server's two sockets. The exit thread closes them while the worker may wait on them, so
@@ -136,6 +139,20 @@ void lf_onLinkLost()
                           true);
 }
 
+// The next waiting connection whose peer is still there: a peer that connected and went again
+// is no RealTraffic, and its connection is closed without a word. Empty when the accept fails.
+std::shared_ptr<net::TcpConnection> acceptLiveConnection(net::TcpListener& listener)
+{
+    for (;;) {
+        auto client = std::make_shared<net::TcpConnection>();
+        if (!listener.accept(*client))
+            return nullptr;
+        if (!client->peerGone(settleTime))
+            return client;
+        client->close();
+    }
+}
+
 bool wholeJsonValue(const std::string& text)
 {
     return nlohmann::json::accept(text);
@@ -166,8 +183,8 @@ bool waitForClient()
     const std::shared_ptr<net::TcpListener> listener = currentListener();
     if (!listener)
         return false;
-    auto client = std::make_shared<net::TcpConnection>();
-    if (!listener->accept(*client))
+    const std::shared_ptr<net::TcpConnection> client = acceptLiveConnection(*listener);
+    if (!client)
         return false;
     try {
         if (!client->setNoDelay())
@@ -260,15 +277,37 @@ std::string lf_userPositionLine(const UserAircraft& user)
                        fixedSix(user.longitude * degreesToRadians));
 }
 
+namespace {
+
+// The version request and its reply; false when the peer went without an answer, which closes
+// its connection for the next one waiting.
+bool lf_askForTheVersion()
+{
+    if (!sendDataPacket("Qs999=version\r\n"))
+        return false;
+    const std::string reply = receive();
+    const std::shared_ptr<net::TcpConnection> client = currentClient();
+    if (reply.empty() && (!client || client->peerGone())) {
+        g_realTrafficConnected = false;
+        closeClient();
+        return false;
+    }
+    lf_readVersionReply(reply);
+    return true;
+}
+
+} // namespace
+
 void gf_connectRealTraffic()
 {
     if (!g_realTrafficOnThisPc)
         return;
     mainWindow.showStatus(fmt::format("Waiting for RealTraffic to connect to {} ...", "Apronix_P3D"), true);
     gf_resetRealTrafficFeed();
-    if (waitForClient()) {
-        sendDataPacket("Qs999=version\r\n");
-        lf_readVersionReply(receive());
+    bool linked = false;
+    while (!linked && waitForClient())
+        linked = lf_askForTheVersion();
+    if (linked) {
         setFeedConnected(true);
         awaitingRealTraffic = false;
         gf_logLine("RealTraffic connected");

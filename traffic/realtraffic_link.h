@@ -15,8 +15,8 @@ inline constexpr int32_t versionReplyTimeoutMs = 5000;
 
 // The listening port while the server is open, else 0.
 uint16_t gf_realTrafficServerPort();
-// Accepts RealTraffic, blocking until it connects; false at once while linked, and when the
-// server is closed.
+// Accepts RealTraffic, blocking until it connects; a connection whose peer has already gone is
+// closed and the next one waited for. False at once while linked, and when the server is closed.
 bool waitForClient();
 // One line to RealTraffic; a failure closes the client socket and clears the link flag.
 bool sendDataPacket(std::string_view text);

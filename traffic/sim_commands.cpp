@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 #include "traffic/own_objects.h"
 #include "traffic/sim_client.h"
+#include "traffic/simulator_ranges.h"
 #include "traffic/traffic_services.h"
 
 #include <fmt/format.h>
@@ -38,10 +39,12 @@ bool lf_isAiObject(uint32_t objectId)
 void lf_sendPositionBlocks(SimConnectHandle handle)
 {
     std::vector<PositionBlock>& blocks = simCommands.sendBuffer();
-    for (const PositionBlock& block : blocks)
-        if (lf_isAiObject(block.objectId))
-            SimConnect_SetDataOnSimObject(handle, defineAiPosition, block.objectId, 0, 0, sizeof(AiPositionBlock),
-                                          &block.values);
+    for (const PositionBlock& block : blocks) {
+        if (!lf_isAiObject(block.objectId))
+            continue;
+        const AiPositionBlock values = gf_withinSimulatorRanges(block.values);
+        SimConnect_SetDataOnSimObject(handle, defineAiPosition, block.objectId, 0, 0, sizeof(AiPositionBlock), &values);
+    }
     blocks.clear();
 }
 
@@ -65,8 +68,8 @@ void lf_sendClientEvents(SimConnectHandle handle)
 
 void lf_sendCreate(SimConnectHandle handle, const AiCreateRequest& request)
 {
-    if (SimConnect_AICreateNonATCAircraft(handle, request.liveryTitle, request.callsign, request.initPosition,
-                                          requestCreateAircraft) != S_OK) {
+    if (SimConnect_AICreateNonATCAircraft(handle, request.liveryTitle, request.callsign,
+                                          gf_withinSimulatorRanges(request.initPosition), requestCreateAircraft) != S_OK) {
         gf_logLine(fmt::format("! Simcon call to create ac in sim failed, hexid:{}, liv: \"{}\", callsign: {}",
                                request.hexid, request.liveryTitle, request.callsign));
         gf_countSimConnectError();

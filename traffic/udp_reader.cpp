@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <fmt/format.h>
+#include <optional>
 #include <span>
 #include <thread>
 #include <utility>
@@ -144,7 +145,8 @@ void UdpReader::receiveLoop()
         if (received.outcome != net::Outcome::Data || received.length == 0)
             continue;
         if (received.length >= bufferSize) {
-            gf_logLine(fmt::format("buffer overrun: {} bytes", received.length));
+            if (const std::optional<std::string> leftOut = oversizeLog_.admit())
+                gf_logLine(fmt::format("buffer overrun: {} bytes{}", received.length, *leftOut));
             continue;
         }
         buffer_[received.length] = '\0';

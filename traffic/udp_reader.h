@@ -3,6 +3,7 @@
 // Also the error texts of socket error codes.
 #pragma once
 #include "platform/net/udp.h"
+#include "traffic/throttled_log.h"
 
 #include <array>
 #include <atomic>
@@ -60,6 +61,7 @@ private:
     std::array<char, bufferSize + 1> buffer_{};
     // The datagram handed on last (RealTraffic elsewhere repeats datagrams).
     std::string previous_;
+    ThrottledLog oversizeLog_;
     std::mutex receiverMutex_;
     // One receiver per run, so that a stopped run never touches the socket of the next.
     std::shared_ptr<net::UdpReceiver> receiver_;

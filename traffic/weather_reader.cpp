@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace apx {
 
@@ -28,8 +29,14 @@ bool fitsInt32(double value)
            value <= std::numeric_limits<int32_t>::max();
 }
 
+void complain(WeatherReading& reading, WeatherFault fault, std::string text)
+{
+    reading.fault = fault;
+    reading.complaint = std::move(text);
+}
+
 // The leading decimal integer of the text, as the standard string-to-int conversion reads it.
-int32_t qnhOfText(const std::string& text)
+int32_t qnhOfText(const std::string& text, WeatherReading& reading)
 {
     std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
     if (start == std::string::npos)
@@ -39,25 +46,25 @@ int32_t qnhOfText(const std::string& text)
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
     if (error == std::errc::invalid_argument) {
-        gf_logWarning(fmt::format("QNH string invalid arg: {}", "stoi"));
+        complain(reading, WeatherFault::QnhText, fmt::format("QNH string invalid arg: {}", "stoi"));
         return standardQnh;
     }
     if (error == std::errc::result_out_of_range) {
-        gf_logWarning(fmt::format("QNH string out of range: {}", "stoi"));
+        complain(reading, WeatherFault::QnhText, fmt::format("QNH string out of range: {}", "stoi"));
         return standardQnh;
     }
     return value;
 }
 
-void logStrange(auto value, std::string_view datagram)
+void complainStrange(WeatherReading& reading, auto value, std::string_view datagram)
 {
-    gf_logLine(fmt::format("? Strange QNH {} found in {}", value, datagram));
+    complain(reading, WeatherFault::StrangeQnh, fmt::format("? Strange QNH {} found in {}", value, datagram));
 }
 
 // The value of "QNH" before the unit check; none when nothing is to change.
-Qnh rawQnh(const nlohmann::json& document, std::string_view datagram)
+Qnh rawQnh(const nlohmann::json& document, std::string_view datagram, WeatherReading& reading)
 {
-    const auto noQnh = [&] { gf_logLine(fmt::format("no QNH {}", datagram)); };
+    const auto noQnh = [&] { complain(reading, WeatherFault::NoQnh, fmt::format("no QNH {}", datagram)); };
     if (!document.is_object())
         static_cast<void>(document.at("QNH")); // throws: the datagram is no object
     const auto member = document.find("QNH");
@@ -68,13 +75,13 @@ Qnh rawQnh(const nlohmann::json& document, std::string_view datagram)
         return std::nullopt;
     }
     if (member->is_number_unsigned() && member->get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()}) {
-        logStrange(member->get<uint64_t>(), datagram);
+        complainStrange(reading, member->get<uint64_t>(), datagram);
         return std::nullopt;
     }
     if (member->is_number_integer()) {
         const int64_t value = member->get<int64_t>();
         if (!fitsInt32(static_cast<double>(value))) {
-            logStrange(value, datagram);
+            complainStrange(reading, value, datagram);
             return std::nullopt;
         }
         return value;
@@ -82,37 +89,37 @@ Qnh rawQnh(const nlohmann::json& document, std::string_view datagram)
     if (member->is_number_float()) {
         const float value = member->get<float>();
         if (!fitsInt32(value)) {
-            logStrange(member->get<double>(), datagram);
+            complainStrange(reading, member->get<double>(), datagram);
             return std::nullopt;
         }
         return std::lround(value);
     }
     if (member->is_string())
-        return qnhOfText(member->get<std::string>());
+        return qnhOfText(member->get<std::string>(), reading);
     noQnh();
     return standardQnh;
 }
 
 } // namespace
 
-std::optional<int32_t> lf_qnhOfWeatherDatagram(std::string_view datagram)
+WeatherReading lf_readWeatherDatagram(std::string_view datagram)
 {
+    WeatherReading reading;
     try {
         const nlohmann::json document = nlohmann::json::parse(datagram);
-        Qnh qnh = rawQnh(document, datagram);
+        Qnh qnh = rawQnh(document, datagram, reading);
         if (!qnh)
-            return std::nullopt;
+            return reading;
         if (*qnh > highestQnh)
             qnh = std::llround(static_cast<double>(*qnh) * hPaPerHundredthInch);
-        if (*qnh < lowestQnh || *qnh > highestQnh) {
-            logStrange(*qnh, datagram);
-            return std::nullopt;
-        }
-        return static_cast<int32_t>(*qnh);
+        if (*qnh < lowestQnh || *qnh > highestQnh)
+            complainStrange(reading, *qnh, datagram);
+        else
+            reading.qnh = static_cast<int32_t>(*qnh);
     } catch (const std::exception& e) {
-        gf_logLine(fmt::format("Exception {}, in {}", e.what(), datagram));
-        return std::nullopt;
+        complain(reading, WeatherFault::Unreadable, fmt::format("Exception {}, in {}", e.what(), datagram));
     }
+    return reading;
 }
 
 void WeatherReader::onConnected()
@@ -123,7 +130,10 @@ void WeatherReader::onConnected()
 
 void WeatherReader::onDatagram(std::string_view datagram)
 {
-    const std::optional<int32_t> qnh = lf_qnhOfWeatherDatagram(datagram);
+    const WeatherReading reading = lf_readWeatherDatagram(datagram);
+    if (reading.fault != WeatherFault::None)
+        logFault(reading);
+    const std::optional<int32_t> qnh = reading.qnh;
     if (!qnh || (*qnh == lastQnh && *qnh != standardQnh))
         return;
     lastQnh = *qnh;
@@ -132,6 +142,17 @@ void WeatherReader::onDatagram(std::string_view datagram)
     int32_t noNewData = 2;
     mainWindow.weatherIndicator.compare_exchange_strong(noNewData, 1);
     mainWindow.invalidate(indicatorBand);
+}
+
+void WeatherReader::logFault(const WeatherReading& reading)
+{
+    const std::optional<std::string> leftOut = faultLogs_[static_cast<std::size_t>(reading.fault)].admit();
+    if (!leftOut)
+        return;
+    if (reading.fault == WeatherFault::QnhText)
+        gf_logWarning(reading.complaint + *leftOut);
+    else
+        gf_logLine(reading.complaint + *leftOut);
 }
 
 void WeatherReader::onStopped()

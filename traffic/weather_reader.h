@@ -1,11 +1,15 @@
 // The weather reader: RealTraffic's weather datagrams ({"QNH": ...}) become the current QNH
 // that the motion code uses for altitudes and that the main window shows.
 #pragma once
+#include "traffic/throttled_log.h"
 #include "traffic/udp_reader.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace apx {
@@ -14,6 +18,19 @@ inline constexpr int32_t standardQnh = 1013;
 
 // The QNH in hPa the motion uses; published by the weather reader.
 extern std::atomic<int32_t> currentQnh;
+
+// What is wrong with a weather datagram: not JSON or no object, no QNH, a QNH out of range, a
+// QNH text that is no number.
+enum class WeatherFault { None, Unreadable, NoQnh, StrangeQnh, QnhText };
+inline constexpr std::size_t weatherFaultKinds = 5;
+
+// What a weather datagram says: the QNH in hPa to publish (inches of mercury x 100 converted),
+// none when nothing is to change, and the log line of its fault.
+struct WeatherReading {
+    std::optional<int32_t> qnh;
+    WeatherFault fault = WeatherFault::None;
+    std::string complaint;
+};
 
 class WeatherReader final : public UdpReader {
 public:
@@ -28,12 +45,14 @@ private:
     void onConnected() override;
     void onDatagram(std::string_view datagram) override;
     void onStopped() override;
+    // Each kind of fault is logged at most once a second.
+    void logFault(const WeatherReading& reading);
+
+    std::array<ThrottledLog, weatherFaultKinds> faultLogs_;
 };
 
 extern WeatherReader weatherReader;
 
-// The QNH a weather datagram names in hPa (inches of mercury x 100 converted), or none when the
-// datagram is to change nothing; logs what it rejects.
-std::optional<int32_t> lf_qnhOfWeatherDatagram(std::string_view datagram);
+WeatherReading lf_readWeatherDatagram(std::string_view datagram);
 
 } // namespace apx

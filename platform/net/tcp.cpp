@@ -120,6 +120,29 @@ TcpReceived TcpConnection::receive(std::span<char> buffer, Milliseconds timeout)
     }
 }
 
+bool TcpConnection::peerGone(Milliseconds within)
+{
+    const Socket::Use descriptor = socket_.use();
+    if (!descriptor)
+        return true;
+    const Outcome ready = waitReadable(*descriptor, within);
+    if (ready != Outcome::Data)
+        return ready != Outcome::TimedOut;
+    for (;;) {
+        char byte = 0;
+        const ssize_t length = ::recv(descriptor->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (length > 0)
+            return false;
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        if (length < 0)
+            setLastErrorFromErrno();
+        return true;
+    }
+}
+
 std::optional<ListenFailure> TcpListener::open(std::string_view portText)
 {
     const auto port = parsePort(portText);

@@ -26,6 +26,9 @@ public:
     // What has arrived, at most the buffer's size; Closed when the peer ended the
     // connection or the socket was closed.
     TcpReceived receive(std::span<char> buffer, Milliseconds timeout = noTimeout);
+    // Whether the peer closes or resets the connection within the time (or the socket is closed);
+    // false at once when data arrives, which stays there to be read.
+    bool peerGone(Milliseconds within = Milliseconds(0));
     bool isOpen() const { return socket_.isOpen(); }
     // Ends a receive blocked in another thread.
     void close() { socket_.close(); }

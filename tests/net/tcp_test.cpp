@@ -184,3 +184,33 @@ TEST(Tcp, ConnectToAPortWithoutServerIsRefused)
     EXPECT_EQ(lastError(), 10061);
     EXPECT_FALSE(client.isOpen());
 }
+
+TEST(Tcp, PeerGoneTellsAClosedPeerFromAQuietOneAndLeavesTheDataWaiting)
+{
+    Link quiet;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(quiet.server.peerGone(100ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms);
+
+    Link link;
+    ASSERT_TRUE(link.client.send("abc"));
+    link.client.close();
+    EXPECT_FALSE(link.server.peerGone(1000ms)) << "data still to read";
+    char buffer[8];
+    const TcpReceived received = link.server.receive(buffer, 1000ms);
+    ASSERT_EQ(received.outcome, Outcome::Data);
+    EXPECT_EQ(std::string(buffer, received.length), "abc");
+    EXPECT_TRUE(link.server.peerGone());
+    link.server.close();
+    EXPECT_TRUE(link.server.peerGone());
+
+    Link going;
+    std::thread peer([&] {
+        std::this_thread::sleep_for(50ms);
+        going.client.close();
+    });
+    const auto waitFrom = std::chrono::steady_clock::now();
+    EXPECT_TRUE(going.server.peerGone(5000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - waitFrom, 2000ms) << "ends when the peer goes";
+    peer.join();
+}

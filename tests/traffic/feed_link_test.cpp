@@ -10,15 +10,20 @@
 #include "traffic/realtraffic_link.h"
 #include "traffic/traffic_services.h"
 
+#include <arpa/inet.h>
 #include <future>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace apx;
 using namespace std::chrono_literals;
 using apx::test::eventually;
 using apx::test::FeedTest;
+using apx::test::occurrences;
 
 namespace {
 
@@ -38,6 +43,24 @@ public:
     net::TcpConnection connection;
     net::LineReceiver lines{connection};
 };
+
+// A peer that connects to the link port and goes again before the link reads from it: its
+// close leaves a read of 0 bytes, or it resets the connection.
+void connectAndGo(uint16_t port, bool reset)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (reset) {
+        const linger abort{1, 0};
+        EXPECT_EQ(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    }
+    ::close(fd);
+}
 
 UserAircraft referenceUser()
 {
@@ -73,6 +96,23 @@ protected:
         });
         gf_connectRealTraffic();
         rt.join();
+    }
+
+    // RealTraffic's professional edition connecting and answering the version request.
+    void answerAsProfessional(TestClient& client)
+    {
+        ASSERT_TRUE(client.connect(port));
+        EXPECT_EQ(client.nextLine(), "Qs999=version");
+        client.send(R"({"version":"8.0.6","level":2})");
+    }
+
+    void expectOneProfessionalHandshake()
+    {
+        EXPECT_TRUE(g_professionalFeed);
+        EXPECT_EQ(mainWindow.realTrafficVersionText.get(), "RT prof edition: 8.0.6");
+        const std::string text = log();
+        EXPECT_EQ(text.find("No RealTraffic version received?"), std::string::npos) << text;
+        EXPECT_EQ(occurrences(text, "RealTraffic connected"), 1u) << text;
     }
 
     void addLiveAircraft(uint32_t hexId, int32_t state)
@@ -189,6 +229,67 @@ TEST_F(Link, SilentClientGivesNoVersionAfterTheWait)
     EXPECT_FALSE(g_professionalFeed);
     EXPECT_TRUE(mainWindow.feedShown);
     EXPECT_NE(log().find("No RealTraffic version received?"), std::string::npos);
+}
+
+TEST_F(Link, PeersThatWentBeforeTheHandshakeAreSkippedForTheClientAttachingLater)
+{
+    connectAndGo(port, true);
+    for (int peer = 0; peer < 5; ++peer)
+        connectAndGo(port, false);
+    TestClient client;
+    std::thread rt([&] {
+        std::this_thread::sleep_for(100ms);
+        answerAsProfessional(client);
+    });
+    gf_connectRealTraffic();
+    rt.join();
+    expectOneProfessionalHandshake();
+    gf_sendUserPositionToRealTraffic();
+    EXPECT_EQ(client.nextLine().substr(0, 6), "Qs121=");
+}
+
+TEST_F(Link, PeerThatGoesBeforeAnsweringTheVersionIsNoRealTraffic)
+{
+    TestClient gone;
+    TestClient client;
+    std::thread rt([&] {
+        ASSERT_TRUE(gone.connect(port));
+        EXPECT_EQ(gone.nextLine(), "Qs999=version");
+        gone.close();
+        answerAsProfessional(client);
+    });
+    gf_connectRealTraffic();
+    rt.join();
+    expectOneProfessionalHandshake();
+}
+
+TEST_F(Link, PeersThatWentAreSkippedAtTheReconnectionAndKeepTheLiveTraffic)
+{
+    TestClient first;
+    handshake(first, R"({"version":"8.0.6","level":2})");
+    first.close();
+    ASSERT_TRUE(eventually([] {
+        gf_sendUserPositionToRealTraffic();
+        return !mainWindow.feedShown;
+    }));
+    TestClient second;
+    std::thread rt([&] {
+        std::this_thread::sleep_for(50ms); // while the link waits for a client
+        for (int peer = 0; peer < 3; ++peer)
+            connectAndGo(port, peer == 0);
+        ASSERT_TRUE(second.connect(port));
+    });
+    gf_sendUserPositionToRealTraffic(); // waits for the client
+    rt.join();
+    addLiveAircraft(4001, inSimulator);
+    gf_sendUserPositionToRealTraffic();
+    gf_sendUserPositionToRealTraffic();
+    EXPECT_EQ(second.nextLine().substr(0, 6), "Qs121=");
+    EXPECT_EQ(g_liveAircraft[0].objectState, inSimulator);
+    EXPECT_TRUE(mainWindow.feedShown);
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "RealTraffic gone?"), 1u) << text;
+    EXPECT_EQ(occurrences(text, "RealTraffic re-connected"), 1u) << text;
 }
 
 TEST_F(Link, UserPositionNotYetKnownSendsNothing)

@@ -6,6 +6,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "tests/traffic/feed_fixture.h"
+#include "traffic/throttled_log.h"
 #include "traffic/live_line_queue.h"
 #include "traffic/traffic_reader.h"
 #include "traffic/traffic_services.h"
@@ -141,7 +142,7 @@ TEST_F(Readers, BindFailureReportsTheReaderError)
         << text;
 }
 
-TEST_F(Readers, OversizeDatagramsAreLoggedAndDropped)
+TEST_F(Readers, OversizeDatagramsAreLoggedOnceASecondAndDropped)
 {
     RecordingReader reader;
     auto loop = startRecording(reader);
@@ -154,9 +155,12 @@ TEST_F(Readers, OversizeDatagramsAreLoggedAndDropped)
     EXPECT_EQ(reader.handled()[0], std::string(16383, 'c'));
     EXPECT_EQ(reader.handled()[1], "text");
     EXPECT_EQ(reader.datagramCount, 2);
-    const std::string text = log();
-    EXPECT_NE(text.find("buffer overrun: 16384 bytes"), std::string::npos);
-    EXPECT_NE(text.find("buffer overrun: 20000 bytes"), std::string::npos);
+    std::string text = log();
+    EXPECT_NE(text.find("buffer overrun: 16384 bytes\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("buffer overrun: 20000 bytes"), std::string::npos) << "within the second";
+    std::this_thread::sleep_for(ThrottledLog::interval);
+    send(port, std::string(17000, 'd'));
+    EXPECT_TRUE(eventually([&] { return log().find("buffer overrun: 17000 bytes (1 more not logged)\r\n") != std::string::npos; }));
     reader.stop();
     loop.join();
     EXPECT_TRUE(reader.stoppedOnce);

@@ -1,13 +1,17 @@
 // Weather datagrams: which QNH each publishes and what is logged.
 #include "shell/main_window.h"
 #include "tests/traffic/feed_fixture.h"
+#include "traffic/throttled_log.h"
 #include "traffic/weather_reader.h"
 
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace apx;
 using apx::test::FeedTest;
+using apx::test::occurrences;
 
 namespace {
 class Weather : public FeedTest {};
@@ -80,4 +84,28 @@ TEST_F(Weather, RepeatedValuePublishesOnceExceptStandard)
     EXPECT_TRUE(publishes(R"({"QNH": 1013})"));
     EXPECT_TRUE(publishes(R"({"QNH": 1013})"));
     EXPECT_TRUE(publishes(R"({"QNH": 1005})"));
+}
+
+TEST_F(Weather, AFloodOfBadDatagramsLogsEachKindOnceASecondWithTheCountLeftOut)
+{
+    WeatherReader reader;
+    for (int i = 0; i < 1000; ++i) {
+        reader.handleDatagram("junk " + std::to_string(i));
+        reader.handleDatagram(R"({"QNH": null})");
+        reader.handleDatagram(R"({"QNH": "abc"})");
+    }
+    reader.handleDatagram(R"({"QNH": 1005})");
+    EXPECT_EQ(currentQnh, 1005) << "the reader goes on";
+    std::string text = log();
+    EXPECT_EQ(occurrences(text, "Exception "), 1u);
+    EXPECT_NE(text.find("in junk 0\r\n"), std::string::npos) << "in full";
+    EXPECT_EQ(occurrences(text, "no QNH"), 1u);
+    EXPECT_EQ(occurrences(text, "QNH string invalid arg"), 1u);
+
+    std::this_thread::sleep_for(ThrottledLog::interval);
+    reader.handleDatagram("junk last");
+    text = log();
+    EXPECT_NE(text.find("in junk last (999 more not logged)\r\n"), std::string::npos) << text;
+    EXPECT_EQ(occurrences(text, "Exception "), 2u);
+    EXPECT_EQ(occurrences(text, "no QNH"), 1u);
 }

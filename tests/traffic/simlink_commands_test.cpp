@@ -1,9 +1,13 @@
 // The frame send: what goes out, in which order, what is dropped, and the count of failures.
 #include "tests/traffic/simlink_fixture.h"
+#include "traffic/simulator_ranges.h"
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstring>
 #include <latch>
+#include <limits>
 #include <thread>
 
 namespace apx::test {
@@ -206,6 +210,51 @@ TEST_F(CommandsTest, ARestartEmptiesEveryListAndTheCount)
     EXPECT_TRUE(simCommands.clientEvents.empty());
     EXPECT_TRUE(simCommands.createRequests.empty());
     EXPECT_TRUE(simCommands.removals.empty());
+}
+
+TEST_F(CommandsTest, WhatIsSentStaysFiniteAndWithinTheRangesOfTheDefinitions)
+{
+    constexpr double huge = 1.79e308;
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const AiPositionBlock absurd{1e300, 190.0, notANumber, -3.9e9 * degToRad, -0.5, huge, -infinity, huge};
+    const AiPositionBlock ordinary{52.3, -179.9, -0.05, -3.14159, twoPi, -1400.0, -10.0, -5.0};
+    {
+        std::lock_guard lock(simCommands.mutex);
+        simCommands.sendBuffer().push_back({absurd, 30});
+        simCommands.sendBuffer().push_back({ordinary, 31});
+    }
+    AiCreateRequest create = createRequest("KLM123", 0x4840D6);
+    create.initPosition = {-huge, 530.0, notANumber, 3.9e9, -huge, 361.0, 0, 0};
+    create.queue();
+
+    gf_sendQueuedCommands();
+
+    const auto setData = recorder.callsOf<SetDataOnSimObjectCall>();
+    ASSERT_EQ(setData.size(), 2u);
+    AiPositionBlock sent;
+    ASSERT_EQ(setData[0].data.size(), sizeof sent);
+    std::memcpy(&sent, setData[0].data.data(), sizeof sent);
+    EXPECT_EQ(sent.latitude, 90.0);
+    EXPECT_DOUBLE_EQ(sent.longitude, -170.0);
+    EXPECT_EQ(sent.pitch, 0.0);
+    EXPECT_TRUE(std::fabs(sent.bank) <= pi) << sent.bank;
+    EXPECT_DOUBLE_EQ(sent.heading, twoPi - 0.5);
+    EXPECT_EQ(sent.altitude, highestSentAltitudeFeet);
+    EXPECT_EQ(sent.verticalSpeed, -fastestSentVerticalSpeedFeetPerSecond);
+    EXPECT_EQ(sent.trueAirspeed, fastestSentAirspeedKnots);
+    std::memcpy(&sent, setData[1].data.data(), sizeof sent);
+    EXPECT_EQ(std::memcmp(&sent, &ordinary, sizeof sent), 0) << "values within range are sent as they are";
+
+    const auto creates = recorder.callsOf<AICreateNonATCAircraftCall>();
+    ASSERT_EQ(creates.size(), 1u);
+    const SimConnectInitPosition& init = creates[0].initPosition;
+    EXPECT_EQ(init.latitude, -90.0);
+    EXPECT_DOUBLE_EQ(init.longitude, 170.0);
+    EXPECT_EQ(init.altitude, 0.0);
+    EXPECT_DOUBLE_EQ(init.pitch, 120.0);
+    EXPECT_TRUE(std::fabs(init.bank) <= 180.0) << init.bank;
+    EXPECT_DOUBLE_EQ(init.heading, 1.0);
 }
 
 } // namespace
