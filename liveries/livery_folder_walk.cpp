@@ -20,11 +20,9 @@
 #include "shell/shell_state.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <fmt/format.h>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -259,15 +257,15 @@ void walkSubtree(const WalkRoot& walk, const fs::path& folder, Sink& sink)
 // Thrown on a task thread when its piece is no longer wanted.
 struct PieceDropped {};
 
-// Threads that list the pieces of a walk in the order they were handed in, and read the files
+// Threads that walk the subtrees of a walk in the order they were handed in, and read the files
 // found there in walk order, at most as many files ahead as the run-ahead: a file is read once
 // fewer files than that are read, or being read, and not yet taken. The walking thread takes
 // the steps in walk order, and reads the next file itself when no thread has begun it. On
 // destruction the steps not yet taken are dropped and the threads joined.
 class PiecePool {
-public:
     struct Piece;
 
+public:
     class Sink {
     public:
         Sink(PiecePool& pool, Piece& piece) : pool_(pool), piece_(piece) {}
@@ -278,23 +276,7 @@ public:
         Piece& piece_;
     };
 
-    using Work = std::function<void(Sink&)>;
-
-    struct Step {
-        enum class State { toRead, queued, reading, ready };
-        WalkStep step;
-        std::optional<FileRead> read; // the file, until it is read
-        State state = State::ready;
-    };
-
-    struct Piece {
-        Work work;
-        std::deque<Step> steps; // appended only: a thread reads a step while more are added
-        size_t taken = 0;       // by the walking thread
-        bool done = false;
-    };
-
-    PiecePool(int32_t threads, int32_t runAhead) : runAhead_(runAhead)
+    PiecePool(const WalkRoot& walk, int32_t threads, int32_t runAhead) : walk_(walk), runAhead_(runAhead)
     {
         threads_.reserve(static_cast<size_t>(threads));
         try {
@@ -323,10 +305,10 @@ public:
     // Why a thread could not be started; empty when all were.
     const std::string& startFailure() const { return startFailure_; }
 
-    void start(Work work)
+    void start(fs::path folder)
     {
         auto piece = std::make_unique<Piece>();
-        piece->work = std::move(work);
+        piece->folder = std::move(folder);
         {
             std::lock_guard lock(mutex_);
             pieces_.push_back(piece.get());
@@ -385,6 +367,20 @@ public:
     }
 
 private:
+    struct Step {
+        enum class State { toRead, queued, reading, ready };
+        WalkStep step;
+        std::optional<FileRead> read; // the file to read, kept until the step is taken
+        State state = State::ready;
+    };
+
+    struct Piece {
+        fs::path folder; // the subtree to walk, none for a piece the walking thread made
+        std::deque<Step> steps; // appended only: a thread reads a step while more are added
+        size_t taken = 0;       // by the walking thread
+        bool done = false;
+    };
+
     void waitForStep(std::unique_lock<std::mutex>& lock, const SpareWork& spare, bool& spareLeft)
     {
         if (spareLeft) {
@@ -492,7 +488,7 @@ private:
         Sink sink(*this, piece);
         std::exception_ptr stop;
         try {
-            piece.work(sink);
+            walkSubtree(walk_, piece.folder, sink);
         } catch (const PieceDropped&) {
             return;
         } catch (...) {
@@ -523,6 +519,7 @@ private:
         }
     }
 
+    WalkRoot walk_;
     int32_t runAhead_;
     std::mutex mutex_;
     std::condition_variable work_;      // a file or a piece handed out, or closed
@@ -571,7 +568,7 @@ private:
                 ++opened_;
                 cutFolder(path);
             } else {
-                pool_.start([walk = walk_, path = std::move(path)](PiecePool::Sink& sink) { walkSubtree(walk, path, sink); });
+                pool_.start(std::move(path));
             }
         };
         visitEntries(walk_, folder, entries, onFile, onFolder);
@@ -667,7 +664,7 @@ void walkFolder(const WalkRoot& walk, const fs::path& folder, int32_t limit, Wal
                 const SpareWork& spare)
 {
     if (limit > 1) {
-        PiecePool pool(limit, limit);
+        PiecePool pool(walk, limit, limit);
         if (!pool.startFailure().empty())
             gf_logWarning(fmt::format("liveries search in {}: thread cannot be started, cause: {}, {} of {} scan threads run",
                                       folder.string(), pool.startFailure(), pool.threads(), limit));
