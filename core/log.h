@@ -48,6 +48,7 @@ public:
 
     // The held lines to the log, in the order written; the hold is empty afterwards.
     void write();
+    // A whole line, prefix and all; flush: the log is flushed once the lines are written.
     void add(std::string line, bool flush);
 
 private:

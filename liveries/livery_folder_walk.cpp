@@ -260,8 +260,8 @@ struct PieceDropped {};
 // Threads that walk the subtrees of a walk in the order they were handed in, and read the files
 // found there in walk order, at most as many files ahead as the run-ahead: a file is read once
 // fewer files than that are read, or being read, and not yet taken. The walking thread takes
-// the steps in walk order, and reads the next file itself when no thread has begun it. On
-// destruction the steps not yet taken are dropped and the threads joined.
+// the steps in walk order, and while its next one is not there it reads a file handed out
+// itself. On destruction the steps not yet taken are dropped and the threads joined.
 class PiecePool {
     struct Piece;
 
@@ -344,31 +344,24 @@ public:
             if (order_.empty())
                 return std::nullopt;
             Piece& oldest = *order_.front();
-            if (oldest.taken == oldest.steps.size()) {
-                if (!oldest.done) {
-                    waitForStep(lock, spare, spareLeft);
-                    continue;
-                }
+            const bool more = oldest.taken < oldest.steps.size();
+            if (more && oldest.steps[oldest.taken].state == Step::State::ready)
+                return take(oldest);
+            if (!more && oldest.done) {
                 order_.pop_front();
                 ++firstPiece_;
                 dispatch();
-                continue;
+            } else if (!reads_.empty()) {
+                readNext(lock);
+            } else {
+                waitForStep(lock, spare, spareLeft);
             }
-            Step& step = oldest.steps[oldest.taken];
-            if (step.state == Step::State::ready)
-                return take(oldest);
-            if (step.state == Step::State::queued && !reads_.empty() && reads_.front().first == &oldest) {
-                reads_.pop_front();
-                read(lock, step);
-                continue;
-            }
-            waitForStep(lock, spare, spareLeft);
         }
     }
 
 private:
     struct Step {
-        enum class State { toRead, queued, reading, ready };
+        enum class State { toRead, handedOut, ready };
         WalkStep step;
         std::optional<FileRead> read; // the file to read, kept until the step is taken
         State state = State::ready;
@@ -420,7 +413,7 @@ private:
             }
             Step& step = piece.steps[frontierStep_];
             if (step.state == Step::State::toRead) {
-                step.state = Step::State::queued;
+                step.state = Step::State::handedOut;
                 reads_.emplace_back(&piece, frontierStep_);
                 ++ahead_;
                 ++queued;
@@ -431,15 +424,18 @@ private:
             work_.notify_one();
     }
 
-    // Reads the step's file without the lock.
-    void read(std::unique_lock<std::mutex>& lock, Step& step)
+    // Reads the first file handed out, without the lock.
+    void readNext(std::unique_lock<std::mutex>& lock)
     {
-        step.state = Step::State::reading;
+        const auto [piece, index] = reads_.front();
+        reads_.pop_front();
+        Step& step = piece->steps[index];
         lock.unlock();
         WalkStep result = (*step.read)();
         lock.lock();
         step.step = std::move(result);
         step.state = Step::State::ready;
+        wakeWalker(*piece, index);
     }
 
     bool isWalkersNext(const Piece& piece, size_t index) const
@@ -505,10 +501,7 @@ private:
             if (closed_)
                 return;
             if (!reads_.empty()) {
-                auto [piece, index] = reads_.front();
-                reads_.pop_front();
-                read(lock, piece->steps[index]);
-                wakeWalker(*piece, index);
+                readNext(lock);
                 continue;
             }
             Piece* piece = pieces_.front();
