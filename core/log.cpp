@@ -21,6 +21,8 @@ namespace {
 // Tested without the mutex before each write.
 std::atomic<bool> logOpen{false};
 
+thread_local LogHold* currentHold = nullptr;
+
 fs::path generationPath(const fs::path& path, std::string_view insert)
 {
     std::string name = path.string();
@@ -64,6 +66,10 @@ void writeLine(std::string_view prefix, std::string_view text, bool flush)
 {
     if (!logOpen.load(std::memory_order_acquire))
         return;
+    if (currentHold) {
+        currentHold->add(std::string(prefix).append(text), flush);
+        return;
+    }
     std::lock_guard lock(logFile.mutex);
     if (!logFile.stream.is_open())
         return;
@@ -115,6 +121,32 @@ void gf_logLine(const std::string& text) { writeLine({}, text, false); }
 void gf_logText(std::string_view text) { writeLine({}, text, false); }
 void gf_logWarning(std::string_view text) { writeLine("===> ", text, true); }
 void gf_logIndented(std::string_view text) { writeLine("          ", text, false); }
+
+LogHold::Scope::Scope(LogHold& hold) : previous_(currentHold) { currentHold = &hold; }
+LogHold::Scope::~Scope() { currentHold = previous_; }
+
+void LogHold::add(std::string line, bool flush)
+{
+    lines_.push_back(std::move(line));
+    flush_ = flush_ || flush;
+}
+
+void LogHold::write()
+{
+    if (lines_.empty())
+        return;
+    if (logOpen.load(std::memory_order_acquire)) {
+        std::lock_guard lock(logFile.mutex);
+        if (logFile.stream.is_open()) {
+            for (const std::string& line : lines_)
+                logFile.stream << line << lineEnd;
+            if (flush_)
+                logFile.stream.flush();
+        }
+    }
+    lines_.clear();
+    flush_ = false;
+}
 
 std::string gf_starBanner(int64_t width, int64_t extra, bool lead, bool trail, const std::string& text)
 {

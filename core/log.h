@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace apx {
 
@@ -28,6 +29,32 @@ void gf_logText(std::string_view text);
 void gf_logWarning(std::string_view text);
 // Ten blanks before the text: a continuation of the line before.
 void gf_logIndented(std::string_view text);
+
+// Lines that a task writes while it runs beside others, held so that they can be written later
+// in the order of the tasks rather than as the threads happen to run.
+class LogHold {
+public:
+    // Every line the calling thread writes goes into the hold until the scope ends.
+    class Scope {
+    public:
+        explicit Scope(LogHold& hold);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        LogHold* previous_;
+    };
+
+    // The held lines to the log, in the order written; the hold is empty afterwards.
+    void write();
+    // A whole line, prefix and all; flush: the log is flushed once the lines are written.
+    void add(std::string line, bool flush);
+
+private:
+    std::vector<std::string> lines_;
+    bool flush_ = false;
+};
 
 std::string gf_starBanner(int64_t width, int64_t extra, bool lead, bool trail, const std::string& text);
 

@@ -1,8 +1,9 @@
 // The walk of one scanned folder. On one thread the walk lists and reads as it goes. With more
 // threads the folder is cut into pieces in walk order (the subtrees below its first levels and
-// the configuration files of those levels); the task threads list and read the pieces, and the
-// walking thread takes their steps in walk order, so that every result, warning and report
-// comes in the order of the walk on one thread.
+// the configuration files of those levels); the task threads list and read the pieces, at most
+// as many files ahead of the walking thread as tasks may be pending, and the walking thread
+// takes their steps in walk order, so that every result, warning, report and log line of a
+// reader comes in the order of the walk on one thread.
 #include "liveries/livery_scan.h"
 
 #include "core/log.h"
@@ -19,11 +20,10 @@
 #include "shell/shell_state.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <fmt/format.h>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,10 +37,12 @@ namespace {
 
 using LiveryReader = std::list<LiveryData> (*)(int32_t, const fs::path&);
 
-// What one scan task leaves: its liveries, its notes, and the exception that ended it.
+// What one scan task leaves: its liveries, its notes, its reader's log lines, and the
+// exception that ended it.
 struct TaskOutcome {
     std::list<LiveryData> liveries;
     ScanTaskNotes notes;
+    LogHold log;
     std::exception_ptr error;
 };
 
@@ -56,7 +58,13 @@ struct WalkStop {
 
 // What the walk meets, in the order found.
 using WalkStep = std::variant<TaskOutcome, EntryFailure, WalkStop>;
-using WalkSteps = std::vector<WalkStep>;
+
+// What every step of one folder's walk needs: the folder's number, and the length of the
+// scanned folder's own path, which the airport rule does not look at.
+struct WalkRoot {
+    int32_t folderNumber;
+    size_t pathLength;
+};
 
 // aircraft.cfg or sim.cfg in any case.
 bool isConfigurationFileName(const std::string& upperName)
@@ -76,6 +84,7 @@ TaskOutcome readConfigurationFile(int32_t folderNumber, const fs::path& path, sy
 {
     TaskOutcome outcome;
     const ScanTaskNotes::Scope scope(outcome.notes);
+    const LogHold::Scope held(outcome.log);
     const FolderListingScope listing(std::move(folder));
     const LiveryReader reader = readerFor(path.native());
     gf_waitForTaskSlot();
@@ -154,11 +163,12 @@ bool failed(const Entry& entry)
     return entry.error && entry.error != std::errc::no_such_file_or_directory;
 }
 
-// A folder the walk goes into: not below an airport folder, and a path short enough.
-bool isWalkedFolder(const Entry& entry, const fs::path& path)
+// A folder the walk goes into: not below an airport folder of the scanned folder, and a path
+// short enough. The scanned folder's own path may name anything, such as a backup of airports.
+bool isWalkedFolder(const WalkRoot& walk, const Entry& entry, const fs::path& path)
 {
     const std::string& text = path.native();
-    return entry.isFolder && text.find("airport") == std::string::npos && text.size() < 250;
+    return entry.isFolder && text.find("airport", walk.pathLength) == std::string::npos && text.size() < 250;
 }
 
 std::string entryWarning(const fs::path& path, const char* cause)
@@ -166,17 +176,44 @@ std::string entryWarning(const fs::path& path, const char* cause)
     return fmt::format("liveries search in {} aborted, cause: {}", path.native(), cause);
 }
 
-// The step of an entry that is neither a folder nor passed over: its file read, or its failure.
-WalkStep fileStep(int32_t folderNumber, const fs::path& folder, const Entry& entry, const std::vector<Entry>& entries)
+// A configuration file to read, with the listing of its folder that the walk took.
+struct FileRead {
+    int32_t folderNumber;
+    fs::path path;
+    sys::FolderEntries listing;
+
+    WalkStep operator()()
+    {
+        try {
+            return readConfigurationFile(folderNumber, path, std::move(listing));
+        } catch (const std::exception& e) {
+            return EntryFailure{entryWarning(path, e.what())};
+        }
+    }
+};
+
+// What an entry that is neither a folder nor passed over gives: its file to read, or its failure.
+using FileTask = std::variant<FileRead, EntryFailure>;
+
+FileTask fileTask(int32_t folderNumber, const fs::path& folder, const Entry& entry, const std::vector<Entry>& entries)
 {
-    const fs::path path = folder / entry.name;
+    fs::path path = folder / entry.name;
     try {
         if (!entry.isConfiguration)
             return EntryFailure{entryWarning(path, fs::filesystem_error("status", path, entry.error).what())};
-        return readConfigurationFile(folderNumber, path, entriesOf(lf_folderOfFile(path), entries));
+        sys::FolderEntries listing = entriesOf(lf_folderOfFile(path), entries);
+        return FileRead{folderNumber, std::move(path), std::move(listing)};
     } catch (const std::exception& e) {
         return EntryFailure{entryWarning(path, e.what())};
     }
+}
+
+// The task's step: the file read now, or the failure.
+WalkStep stepOf(FileTask task)
+{
+    if (auto* read = std::get_if<FileRead>(&task))
+        return (*read)();
+    return std::get<EntryFailure>(std::move(task));
 }
 
 // Most entries are plain files, such as textures: nothing to do.
@@ -188,7 +225,8 @@ bool isPassedOver(const Entry& entry)
 // The entries of a listed folder that the walk acts on, in order: each file that is not passed
 // over to onFile, each folder walked into to onFolder; nothing more once an exit is requested.
 template <typename OnFile, typename OnFolder>
-void visitEntries(const fs::path& folder, const std::vector<Entry>& entries, OnFile&& onFile, OnFolder&& onFolder)
+void visitEntries(const WalkRoot& walk, const fs::path& folder, const std::vector<Entry>& entries, OnFile&& onFile,
+                  OnFolder&& onFolder)
 {
     for (const Entry& entry : entries) {
         if (gf_exitRequested())
@@ -200,51 +238,53 @@ void visitEntries(const fs::path& folder, const std::vector<Entry>& entries, OnF
             continue;
         }
         fs::path path = folder / entry.name;
-        if (isWalkedFolder(entry, path))
+        if (isWalkedFolder(walk, entry, path))
             onFolder(std::move(path));
     }
 }
 
-// The walk of the folder and everything below it, each step handed to take in walk order.
-template <typename Take>
-void walkSubtree(int32_t folderNumber, const fs::path& folder, Take& take)
+// The walk of the folder and everything below it, each entry's task handed to the sink's file()
+// in walk order.
+template <typename Sink>
+void walkSubtree(const WalkRoot& walk, const fs::path& folder, Sink& sink)
 {
     const std::vector<Entry> entries = listFolder(folder);
     visitEntries(
-        folder, entries, [&](const Entry& entry) { take(fileStep(folderNumber, folder, entry, entries)); },
-        [&](const fs::path& subfolder) { walkSubtree(folderNumber, subfolder, take); });
+        walk, folder, entries, [&](const Entry& entry) { sink.file(fileTask(walk.folderNumber, folder, entry, entries)); },
+        [&](const fs::path& subfolder) { walkSubtree(walk, subfolder, sink); });
 }
 
-// A piece of a walk on the task threads: the steps of a subtree, the walk's stop among them.
-WalkSteps subtreeSteps(int32_t folderNumber, const fs::path& folder)
-{
-    WalkSteps steps;
-    const auto take = [&steps](WalkStep step) { steps.push_back(std::move(step)); };
-    try {
-        walkSubtree(folderNumber, folder, take);
-    } catch (...) {
-        steps.push_back(WalkStop{std::current_exception()});
-    }
-    return steps;
-}
+// Thrown on a task thread when its piece is no longer wanted.
+struct PieceDropped {};
 
-std::future<WalkSteps> readySteps(WalkStep step)
-{
-    std::promise<WalkSteps> promise;
-    WalkSteps steps;
-    steps.push_back(std::move(step));
-    promise.set_value(std::move(steps));
-    return promise.get_future();
-}
-
-// Threads that run the pieces of a walk in the order they were handed in; on destruction the
-// pieces not yet begun are dropped and the threads joined.
+// Threads that walk the subtrees of a walk in the order they were handed in, and read the files
+// found there in walk order, at most as many files ahead as the run-ahead: a file is read once
+// fewer files than that are read, or being read, and not yet taken. The walking thread takes
+// the steps in walk order, and while its next one is not there it reads a file handed out
+// itself. On destruction the steps not yet taken are dropped and the threads joined.
 class PiecePool {
+    struct Piece;
+
 public:
-    explicit PiecePool(int32_t threads)
+    class Sink {
+    public:
+        Sink(PiecePool& pool, Piece& piece) : pool_(pool), piece_(piece) {}
+        void file(FileTask task) { pool_.add(piece_, std::move(task)); }
+
+    private:
+        PiecePool& pool_;
+        Piece& piece_;
+    };
+
+    PiecePool(const WalkRoot& walk, int32_t threads, int32_t runAhead) : walk_(walk), runAhead_(runAhead)
     {
-        for (int32_t i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { work(); });
+        threads_.reserve(static_cast<size_t>(threads));
+        try {
+            for (int32_t i = 0; i < threads; ++i)
+                threads_.emplace_back([this] { run(); });
+        } catch (const std::exception& e) {
+            startFailure_ = e.what();
+        }
     }
     ~PiecePool()
     {
@@ -252,103 +292,285 @@ public:
             std::lock_guard lock(mutex_);
             closed_ = true;
             pieces_.clear();
+            reads_.clear();
         }
-        wake_.notify_all();
+        work_.notify_all();
         for (auto& thread : threads_)
             thread.join();
     }
     PiecePool(const PiecePool&) = delete;
     PiecePool& operator=(const PiecePool&) = delete;
 
-    template <typename Piece>
-    std::future<WalkSteps> start(Piece piece)
+    int32_t threads() const { return static_cast<int32_t>(threads_.size()); }
+    // Why a thread could not be started; empty when all were.
+    const std::string& startFailure() const { return startFailure_; }
+
+    void start(fs::path folder)
     {
-        std::packaged_task<WalkSteps()> task(std::move(piece));
-        auto future = task.get_future();
+        auto piece = std::make_unique<Piece>();
+        piece->folder = std::move(folder);
         {
             std::lock_guard lock(mutex_);
-            pieces_.push_back(std::move(task));
+            pieces_.push_back(piece.get());
+            order_.push_back(std::move(piece));
         }
-        wake_.notify_one();
-        return future;
+        work_.notify_one();
+    }
+    // A piece of one entry that the walking thread has listed itself.
+    void startDone(FileTask task)
+    {
+        auto piece = std::make_unique<Piece>();
+        piece->done = true;
+        std::lock_guard lock(mutex_);
+        order_.push_back(std::move(piece));
+        addLocked(*order_.back(), std::move(task));
+    }
+    void startDone(WalkStop stop)
+    {
+        auto piece = std::make_unique<Piece>();
+        piece->done = true;
+        piece->steps.push_back({std::move(stop), std::nullopt, Step::State::ready});
+        std::lock_guard lock(mutex_);
+        order_.push_back(std::move(piece));
+        dispatch();
+    }
+
+    // The next step in walk order, none after the last piece. While it is not there the
+    // walking thread does the spare work, as long as some is left.
+    std::optional<WalkStep> next(const SpareWork& spare, bool& spareLeft)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (order_.empty())
+                return std::nullopt;
+            Piece& oldest = *order_.front();
+            const bool more = oldest.taken < oldest.steps.size();
+            if (more && oldest.steps[oldest.taken].state == Step::State::ready)
+                return take(oldest);
+            if (!more && oldest.done) {
+                order_.pop_front();
+                ++firstPiece_;
+                dispatch();
+            } else if (!reads_.empty()) {
+                readNext(lock);
+            } else {
+                waitForStep(lock, spare, spareLeft);
+            }
+        }
     }
 
 private:
-    void work()
+    struct Step {
+        enum class State { toRead, handedOut, ready };
+        WalkStep step;
+        std::optional<FileRead> read; // the file to read, kept until the step is taken
+        State state = State::ready;
+    };
+
+    struct Piece {
+        fs::path folder; // the subtree to walk, none for a piece the walking thread made
+        std::deque<Step> steps; // appended only: a thread reads a step while more are added
+        size_t taken = 0;       // by the walking thread
+        bool done = false;
+    };
+
+    void waitForStep(std::unique_lock<std::mutex>& lock, const SpareWork& spare, bool& spareLeft)
     {
-        for (;;) {
-            std::packaged_task<WalkSteps()> piece;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return closed_ || !pieces_.empty(); });
-                if (closed_)
-                    return;
-                piece = std::move(pieces_.front());
-                pieces_.pop_front();
+        if (spareLeft) {
+            lock.unlock();
+            spareLeft = spare();
+            lock.lock();
+            return;
+        }
+        walkerWaits_ = true;
+        stepReady_.wait(lock);
+        walkerWaits_ = false;
+    }
+
+    WalkStep take(Piece& piece)
+    {
+        Step& step = piece.steps[piece.taken++];
+        if (step.read) {
+            step.read.reset();
+            --ahead_;
+            dispatch();
+        }
+        return std::move(step.step);
+    }
+
+    // Hands out the files from the first one not yet handed out, while there is room.
+    void dispatch()
+    {
+        int32_t queued = 0;
+        while (ahead_ < runAhead_ && frontierPiece_ - firstPiece_ < order_.size()) {
+            Piece& piece = *order_[frontierPiece_ - firstPiece_];
+            if (frontierStep_ == piece.steps.size()) {
+                if (!piece.done)
+                    break;
+                ++frontierPiece_;
+                frontierStep_ = 0;
+                continue;
             }
-            piece();
+            Step& step = piece.steps[frontierStep_];
+            if (step.state == Step::State::toRead) {
+                step.state = Step::State::handedOut;
+                reads_.emplace_back(&piece, frontierStep_);
+                ++ahead_;
+                ++queued;
+            }
+            ++frontierStep_;
+        }
+        for (; queued > 0; --queued)
+            work_.notify_one();
+    }
+
+    // Reads the first file handed out, without the lock.
+    void readNext(std::unique_lock<std::mutex>& lock)
+    {
+        const auto [piece, index] = reads_.front();
+        reads_.pop_front();
+        Step& step = piece->steps[index];
+        lock.unlock();
+        WalkStep result = (*step.read)();
+        lock.lock();
+        step.step = std::move(result);
+        step.state = Step::State::ready;
+        wakeWalker(*piece, index);
+    }
+
+    bool isWalkersNext(const Piece& piece, size_t index) const
+    {
+        return order_.front().get() == &piece && piece.taken == index;
+    }
+
+    void wakeWalker(const Piece& piece, size_t index)
+    {
+        if (walkerWaits_ && isWalkersNext(piece, index))
+            stepReady_.notify_one();
+    }
+
+    void addLocked(Piece& piece, FileTask task)
+    {
+        if (auto* file = std::get_if<FileRead>(&task))
+            piece.steps.push_back({{}, std::move(*file), Step::State::toRead});
+        else
+            piece.steps.push_back({std::get<EntryFailure>(std::move(task)), std::nullopt, Step::State::ready});
+        dispatch();
+    }
+
+    void add(Piece& piece, FileTask task)
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            throw PieceDropped{};
+        addLocked(piece, std::move(task));
+        wakeWalker(piece, piece.steps.size() - 1);
+    }
+
+    void end(Piece& piece, std::exception_ptr stop)
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return;
+        if (stop)
+            piece.steps.push_back({WalkStop{stop}, std::nullopt, Step::State::ready});
+        piece.done = true;
+        dispatch();
+        wakeWalker(piece, piece.steps.size() - (stop ? 1 : 0));
+    }
+
+    void list(Piece& piece)
+    {
+        Sink sink(*this, piece);
+        std::exception_ptr stop;
+        try {
+            walkSubtree(walk_, piece.folder, sink);
+        } catch (const PieceDropped&) {
+            return;
+        } catch (...) {
+            stop = std::current_exception();
+        }
+        end(piece, stop);
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return closed_ || !reads_.empty() || !pieces_.empty(); });
+            if (closed_)
+                return;
+            if (!reads_.empty()) {
+                readNext(lock);
+                continue;
+            }
+            Piece* piece = pieces_.front();
+            pieces_.pop_front();
+            lock.unlock();
+            list(*piece);
+            lock.lock();
         }
     }
 
+    WalkRoot walk_;
+    int32_t runAhead_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<WalkSteps()>> pieces_;
+    std::condition_variable work_;      // a file or a piece handed out, or closed
+    std::condition_variable stepReady_; // the walking thread's next step is there, or its piece ended
+    std::deque<std::unique_ptr<Piece>> order_; // the pieces not yet taken whole, oldest first
+    size_t firstPiece_ = 0;                    // the number of the oldest, counted from the first
+    size_t frontierPiece_ = 0;                 // the first file not yet handed out: its piece's number
+    size_t frontierStep_ = 0;                  // and its step
+    std::deque<Piece*> pieces_;                // the pieces not yet begun
+    std::deque<std::pair<Piece*, size_t>> reads_; // the files handed out, not yet begun
+    int32_t ahead_ = 0;                           // files handed out and not yet taken
+    bool walkerWaits_ = false;
     bool closed_ = false;
+    std::string startFailure_;
     std::vector<std::thread> threads_;
 };
 
-// Cuts a folder into pieces in walk order. A folder with few subfolders is listed here, so that
-// its subfolders, not it, become pieces, and the threads have enough of them to share.
+// Cuts a folder into pieces in walk order and hands them to the pool. A folder with few
+// subfolders is listed here, so that its subfolders, not it, become pieces, and the threads
+// have enough of them to share.
 class WalkCutter {
 public:
-    WalkCutter(int32_t folderNumber, int32_t threads) : folderNumber_(folderNumber), threads_(threads), pool_(threads) {}
+    WalkCutter(const WalkRoot& walk, int32_t threads, PiecePool& pool) : walk_(walk), threads_(threads), pool_(pool) {}
 
     // The pieces of the folder, the walk's stop last when a folder here cannot be listed.
-    std::vector<std::future<WalkSteps>> cut(const fs::path& folder)
+    void cut(const fs::path& folder)
     {
-        std::vector<std::future<WalkSteps>> pieces;
         try {
-            cutFolder(folder, pieces);
+            cutFolder(folder);
         } catch (...) {
-            pieces.push_back(readySteps(WalkStop{std::current_exception()}));
+            pool_.startDone(WalkStop{std::current_exception()});
         }
-        return pieces;
     }
 
 private:
     static constexpr int32_t openedFolderBudget = 64;
 
-    void cutFolder(const fs::path& folder, std::vector<std::future<WalkSteps>>& pieces)
+    void cutFolder(const fs::path& folder)
     {
         const std::vector<Entry> entries = listFolder(folder);
         const auto subfolders = std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.isFolder; });
         const bool openSubfolders = subfolders < 2 * threads_ && opened_ < openedFolderBudget;
-        const auto onFile = [&](const Entry& entry) {
-            if (!entry.isConfiguration) {
-                pieces.push_back(readySteps(fileStep(folderNumber_, folder, entry, entries)));
-                return;
-            }
-            pieces.push_back(pool_.start([this, folder, entry, entries] {
-                WalkSteps steps;
-                steps.push_back(fileStep(folderNumber_, folder, entry, entries));
-                return steps;
-            }));
-        };
+        const auto onFile = [&](const Entry& entry) { pool_.startDone(fileTask(walk_.folderNumber, folder, entry, entries)); };
         const auto onFolder = [&](fs::path path) {
             if (openSubfolders) {
                 ++opened_;
-                cutFolder(path, pieces);
+                cutFolder(path);
             } else {
-                pieces.push_back(pool_.start([this, path = std::move(path)] { return subtreeSteps(folderNumber_, path); }));
+                pool_.start(std::move(path));
             }
         };
-        visitEntries(folder, entries, onFile, onFolder);
+        visitEntries(walk_, folder, entries, onFile, onFolder);
     }
 
-    int32_t folderNumber_;
+    WalkRoot walk_;
     int32_t threads_;
     int32_t opened_ = 0;
-    PiecePool pool_;
+    PiecePool& pool_;
 };
 
 // Takes the walk's steps in walk order: the warnings at once, the tasks' results as a walk with
@@ -360,6 +582,7 @@ public:
     void take(WalkStep step)
     {
         if (auto* outcome = std::get_if<TaskOutcome>(&step)) {
+            outcome->log.write();
             pending_.push_back(std::move(*outcome));
             if (static_cast<int32_t>(pending_.size()) > limit_)
                 takeOldest(true, "liveries search aborted, futs inner, {}");
@@ -406,26 +629,45 @@ private:
     SortedRuns<LiveryData> found_;
 };
 
-bool isReady(const std::future<WalkSteps>& piece)
-{
-    return piece.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
+// The walk on the walking thread alone: each file read as it is found.
+struct WalkHere {
+    WalkResults& results;
 
-// The walk on the task threads; throws the walk's stop. The walking thread does the spare
-// work while the next piece is not ready.
-void walkInPieces(int32_t folderNumber, const fs::path& folder, int32_t threads, WalkResults& results,
+    void file(FileTask task) { results.take(stepOf(std::move(task))); }
+};
+
+// The walk on the task threads; throws the walk's stop.
+void walkInPieces(const WalkRoot& walk, const fs::path& folder, int32_t threads, PiecePool& pool, WalkResults& results,
                   const SpareWork& spare)
 {
-    WalkCutter cutter(folderNumber, threads);
+    WalkCutter(walk, threads, pool).cut(folder);
     bool spareLeft = static_cast<bool>(spare);
-    for (auto& piece : cutter.cut(folder)) {
-        if (gf_exitRequested())
+    while (!gf_exitRequested()) {
+        std::optional<WalkStep> step = pool.next(spare, spareLeft);
+        // The pieces stop at an exit, so a step that comes after one may have gaps before it.
+        if (!step || gf_exitRequested())
             return;
-        while (spareLeft && !isReady(piece))
-            spareLeft = spare();
-        for (WalkStep& step : piece.get())
-            results.take(std::move(step));
+        results.take(std::move(*step));
     }
+}
+
+// The walk on as many task threads as could be started, else on the walking thread; throws
+// the walk's stop.
+void walkFolder(const WalkRoot& walk, const fs::path& folder, int32_t limit, WalkResults& results,
+                const SpareWork& spare)
+{
+    if (limit > 1) {
+        PiecePool pool(walk, limit, limit);
+        if (!pool.startFailure().empty())
+            gf_logWarning(fmt::format("liveries search in {}: thread cannot be started, cause: {}, {} of {} scan threads run",
+                                      folder.string(), pool.startFailure(), pool.threads(), limit));
+        if (pool.threads() > 0) {
+            walkInPieces(walk, folder, limit, pool, results, spare);
+            return;
+        }
+    }
+    WalkHere here{results};
+    walkSubtree(walk, folder, here);
 }
 
 } // namespace
@@ -435,12 +677,7 @@ void lf_searchLiveriesinFolder(int32_t folderNumber, const fs::path& folder, con
     const int32_t limit = std::max(taskLimiter.limit, 1);
     WalkResults results(limit);
     try {
-        if (limit > 1) {
-            walkInPieces(folderNumber, folder, limit, results, spare);
-        } else {
-            const auto take = [&results](WalkStep step) { results.take(std::move(step)); };
-            walkSubtree(folderNumber, folder, take);
-        }
+        walkFolder({folderNumber, folder.native().size()}, folder, limit, results, spare);
         results.finish(true);
     } catch (const std::exception& e) {
         gf_logWarning(

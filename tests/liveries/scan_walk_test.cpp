@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "tests/liveries/scan_fixture.h"
+#include "tests/liveries/thread_start_faults.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -19,11 +20,14 @@
 namespace fs = std::filesystem;
 using namespace apx;
 using namespace apx::test;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -95,14 +99,26 @@ TEST_F(ScanWalk, WhichFilesAreReadAndWhereTheWalkDoesNotGo)
         const fs::path file = b / name;
         writeAircraft(file.parent_path(), "B738", {{"B " + name, "AAL"}}, file.filename().string());
     }
-    // A scanned folder named like that: its own files count, its folders are not entered.
-    writeAircraft(drive('d') / "airports", "B738", {{"airports root", "AAL"}});
-    writeAircraft(drive('d') / "airports/sub", "B738", {{"airports sub", "AAL"}});
-
-    LiveryScanCounters counters;
-    lf_scanLiveryFolder(counters, "D:\\B");
-    lf_scanLiveryFolder(counters, "D:\\airports");
-    EXPECT_THAT(titles(), ElementsAre("B x/aircraft.cfg", "B y/SIM.CFG", "B z/Aircraft.Cfg", "airports root"));
+    // Scanned folders named like that, or below such a folder: only the folders below them
+    // count, so everything is walked but their own airport folders.
+    for (const std::string root : {"airports", "airports_backup/SimObjects"}) {
+        writeAircraft(drive('d') / root, "B738", {{root + " root", "AAL"}});
+        writeAircraft(drive('d') / root / "sub", "B738", {{root + " sub", "AAL"}});
+        writeAircraft(drive('d') / root / "sub/deeper", "B738", {{root + " deeper", "AAL"}});
+        writeAircraft(drive('d') / root / "sub/my_airports/x", "B738", {{root + " airport", "AAL"}});
+    }
+    for (int32_t threads : {1, 4}) {
+        taskLimiter.limit = threads;
+        scannedLiveries.clear();
+        gf_resetScanLists();
+        LiveryScanCounters counters;
+        for (const char* folder : {"D:\\B", "D:\\airports", "D:\\airports_backup\\SimObjects"})
+            lf_scanLiveryFolder(counters, folder);
+        EXPECT_THAT(titles(), ElementsAre("B x/aircraft.cfg", "B y/SIM.CFG", "B z/Aircraft.Cfg", "airports deeper",
+                                          "airports root", "airports sub", "airports_backup/SimObjects deeper",
+                                          "airports_backup/SimObjects root", "airports_backup/SimObjects sub"))
+            << threads << " threads";
+    }
 }
 
 TEST_F(ScanWalk, ModelSetFoldersGoToTheIvaoReaderByTheirExactName)
@@ -176,43 +192,54 @@ TEST_F(ScanWalk, AFailingReaderCostsOnlyItsFile)
 }
 
 // A folder with a file at its top, one narrow level, failing readers at the start, in the
-// middle and at the end, and an entry whose type cannot be read. On any number of threads the
-// liveries are those of one thread, and the warnings come as a walk with that many tasks pending
-// gives them: a failed file's warning when the file limit places later is started ("inner"),
-// the last limit files' after the walk ("outer").
-TEST_F(ScanWalk, WarningsAndResultsOfAnyTreeShapeComeInWalkOrder)
-{
-    const fs::path top = drive('d') / "W";
-    const auto aircraft = [](const fs::path& folder, bool failing) {
-        const std::string title = "Title " + folder.filename().string();
-        writeAircraft(folder, "B738", {{title, "AAL"}});
-        if (failing) // a name longer than the file system allows: the reader throws
-            writeCfgFile(folder / "aircraft.cfg", {"[fltsim.0]", "title=" + title, "sim=AI", "model=",
-                                                   "texture=" + std::string(300, 'x'), "atc_parking_codes=AAL",
-                                                   "[General]", "atc_model=B738"});
-    };
+// middle and at the end, an entry whose type cannot be read, and readers that log what they
+// meet. On any number of threads the liveries and the log are those of one thread, and the
+// warnings of failed readers come as a walk with that many tasks pending gives them: a failed
+// file's warning when the file limit places later is started ("inner"), the last limit files'
+// after the walk ("outer").
+class MixedTreeWalk : public ScanWalk {
+protected:
     // The files in walk order: W itself, Narrow/Pack/a to e, then Wide/w00 to w39 after Wide/loop.
     const std::vector<int> failedFiles{0, 2, 10, 19, 28, 37, 45};
-    const int fileCount = 46, filesBeforeLoop = 6;
-    aircraft(top, true);
-    for (const std::string name : {"a", "b", "c", "d", "e"})
-        aircraft(top / "Narrow/Pack" / name, name == "b");
-    for (int i = 0; i < 40; ++i)
-        aircraft(top / "Wide" / fmt::format("w{:02}", i), i % 9 == 4 || i == 39);
-    fs::create_directory_symlink("loop", top / "Wide/loop");
+    static constexpr int fileCount = 46, filesBeforeLoop = 6;
+
     struct Walked {
         std::vector<std::string> titles;
-        std::vector<std::string> readerWarnings; // without inner or outer
+        std::vector<std::string> log;            // without the failed readers' warnings
+        std::vector<std::string> readerWarnings; // those, without inner or outer
         int outer = 0;
         int beforeLoop = -1; // reader warnings before the one of the loop
     };
-    const auto walkOn = [&](int32_t threads) {
+
+    void SetUp() override
+    {
+        ScanWalk::SetUp();
+        const fs::path top = drive('d') / "W";
+        const auto aircraft = [](const fs::path& folder, bool failing) {
+            const std::string title = "Title " + folder.filename().string();
+            // A wild card in the registration: the reader logs it.
+            writeAircraft(folder, "B738", {{title, "AAL", "N*" + folder.filename().string()}});
+            if (failing) // a name longer than the file system allows: the reader throws
+                writeCfgFile(folder / "aircraft.cfg", {"[fltsim.0]", "title=" + title, "sim=AI", "model=",
+                                                       "texture=" + std::string(300, 'x'), "atc_parking_codes=AAL",
+                                                       "[General]", "atc_model=B738"});
+        };
+        aircraft(top, true);
+        for (const std::string name : {"a", "b", "c", "d", "e"})
+            aircraft(top / "Narrow/Pack" / name, name == "b");
+        for (int i = 0; i < 40; ++i)
+            aircraft(top / "Wide" / fmt::format("w{:02}", i), i % 9 == 4 || i == 39);
+        fs::create_directory_symlink("loop", top / "Wide/loop");
+    }
+
+    Walked walkOn(int32_t threads, const SpareWork& spare = {})
+    {
         taskLimiter.limit = threads;
         scannedLiveries.clear();
         gf_resetScanLists();
         const size_t logged = logLines().size();
         LiveryScanCounters counters;
-        lf_scanLiveryFolder(counters, "D:\\W");
+        lf_scanLiveryFolder(counters, "D:\\W", spare);
         EXPECT_EQ(taskLimiter.count.load(), 0);
         Walked walked;
         walked.titles = titles();
@@ -220,20 +247,31 @@ TEST_F(ScanWalk, WarningsAndResultsOfAnyTreeShapeComeInWalkOrder)
         for (auto line = log.begin() + static_cast<std::ptrdiff_t>(logged); line != log.end(); ++line) {
             if (line->find("/W/Wide/loop aborted, cause: ") != std::string::npos)
                 walked.beforeLoop = static_cast<int>(walked.readerWarnings.size());
+            bool failedReader = false;
             for (const char* label : {"futs inner, ", "futs outer, "})
                 if (const size_t at = line->find(label); at != std::string::npos) {
                     walked.readerWarnings.push_back(line->substr(at + 11));
                     walked.outer += label[5] == 'o';
+                    failedReader = true;
                 }
+            if (!failedReader)
+                walked.log.push_back(*line);
         }
-        EXPECT_THAT(log, Contains("39 liveries found in D:\\W"));
         return walked;
-    };
+    }
+};
+
+TEST_F(MixedTreeWalk, WarningsResultsAndLogComeInWalkOrderOnAnyThreads)
+{
     const Walked onOneThread = walkOn(1);
     EXPECT_EQ(onOneThread.readerWarnings.size(), failedFiles.size());
+    EXPECT_THAT(onOneThread.log, Contains(HasSubstr("Title w17 N*w17 wild cards no longer supported")));
+    EXPECT_THAT(onOneThread.log, Contains(HasSubstr("exception in lf_searchLiveriesinFile ")));
+    EXPECT_EQ(onOneThread.log.back(), "39 liveries found in D:\\W");
     for (int32_t threads : {1, 2, 3, 8, 50}) {
         const Walked walked = walkOn(threads);
         EXPECT_EQ(walked.titles, onOneThread.titles) << threads << " threads";
+        EXPECT_EQ(walked.log, onOneThread.log) << threads << " threads";
         EXPECT_EQ(walked.readerWarnings, onOneThread.readerWarnings) << threads << " threads";
         const auto failedFrom = [&](int first) {
             return std::count_if(failedFiles.begin(), failedFiles.end(), [first](int file) { return file >= first; });
@@ -241,6 +279,47 @@ TEST_F(ScanWalk, WarningsAndResultsOfAnyTreeShapeComeInWalkOrder)
         EXPECT_EQ(walked.outer, failedFrom(fileCount - threads)) << threads << " threads";
         EXPECT_EQ(walked.beforeLoop, static_cast<int>(failedFiles.size() - failedFrom(filesBeforeLoop - threads)))
             << threads << " threads";
+    }
+}
+
+// A scan thread that cannot be started: a warning, and the walk goes on with the threads that
+// did start, or on the walking thread alone, giving all that one thread gives.
+TEST_F(MixedTreeWalk, AThreadThatCannotBeStartedCostsNothingOfTheWalk)
+{
+    const Walked onOneThread = walkOn(1);
+    for (int started : {0, 1, 3}) {
+        Walked walked;
+        {
+            const FailingThreadStarts failing(started);
+            walked = walkOn(4);
+        }
+        ASSERT_FALSE(walked.log.empty());
+        EXPECT_THAT(walked.log.front(),
+                    AllOf(StartsWith("===> liveries search in "), HasSubstr("/W: thread cannot be started, cause: "),
+                          EndsWith(fmt::format(", {} of 4 scan threads run", started))));
+        walked.log.erase(walked.log.begin());
+        EXPECT_EQ(walked.log, onOneThread.log) << started << " started";
+        EXPECT_EQ(walked.titles, onOneThread.titles) << started << " started";
+        EXPECT_EQ(walked.readerWarnings, onOneThread.readerWarnings) << started << " started";
+    }
+}
+
+// An exit while the walking thread waits: what the log has of the walk is the start of the
+// one-thread log, nothing of the files after the stop.
+TEST_F(MixedTreeWalk, AnExitDropsTheLogOfTheRestOfTheWalk)
+{
+    std::vector<std::string> onOneThread = walkOn(1).log;
+    onOneThread.pop_back(); // the count line
+    for (int32_t threads : {2, 8}) {
+        const auto exit = [] {
+            g_exiting = true;
+            return false;
+        };
+        std::vector<std::string> log = walkOn(threads, exit).log;
+        g_exiting = false;
+        log.pop_back();
+        ASSERT_LE(log.size(), onOneThread.size()) << threads << " threads";
+        EXPECT_TRUE(std::equal(log.begin(), log.end(), onOneThread.begin())) << threads << " threads";
     }
 }
 
