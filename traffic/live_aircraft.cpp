@@ -16,14 +16,11 @@ void LiveAircraft::setMovementState(int32_t state)
     movementState = state;
 }
 
-double gf_wrapAngle(double radians)
+double gf_wrapAngle(double angle, double halfTurn)
 {
-    if (!std::isfinite(radians))
-        return 0.0;
-    double wrapped = std::remainder(radians, twoPi);
-    if (wrapped < -pi)
-        wrapped += twoPi;
-    return wrapped;
+    if (-halfTurn <= angle && angle <= halfTurn)
+        return angle;
+    return std::isfinite(angle) ? std::remainder(angle, 2.0 * halfTurn) : 0.0;
 }
 
 double gf_keepHeading(double radians)

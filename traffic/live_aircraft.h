@@ -285,8 +285,9 @@ private:
     PositionSample taxiSampleAt(LatLon target, int32_t playTick) const;
 };
 
-// An angle brought into [-pi, pi].
-double gf_wrapAngle(double radians);
+// An angle brought into [-half turn, half turn] by whole turns (radians unless the half turn
+// says otherwise); an angle already there stays as it is, one that is not finite becomes 0.
+double gf_wrapAngle(double angle, double halfTurn = pi);
 // A heading brought into [0, 2pi) by one correction of 2pi either way.
 double gf_keepHeading(double radians);
 

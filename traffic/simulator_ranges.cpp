@@ -1,6 +1,7 @@
 #include "traffic/simulator_ranges.h"
 
 #include "core/geometry.h"
+#include "traffic/live_aircraft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,22 +17,12 @@ double clamped(double value, double low, double high)
     return std::isnan(value) ? 0.0 : std::clamp(value, low, high);
 }
 
-// An angle in [-half turn, half turn].
-double signedAngle(double value, double halfTurn)
-{
-    if (!std::isfinite(value))
-        return 0.0;
-    if (-halfTurn <= value && value <= halfTurn)
-        return value;
-    return std::remainder(value, 2.0 * halfTurn);
-}
-
 // A heading in [0, full turn].
 double heading(double value, double halfTurn)
 {
     if (0.0 <= value && value <= 2.0 * halfTurn)
         return value;
-    const double angle = signedAngle(value, halfTurn);
+    const double angle = gf_wrapAngle(value, halfTurn);
     return angle < 0.0 ? angle + 2.0 * halfTurn : angle;
 }
 
@@ -51,9 +42,9 @@ AiPositionBlock gf_withinSimulatorRanges(const AiPositionBlock& block)
 {
     AiPositionBlock sent;
     sent.latitude = latitude(block.latitude);
-    sent.longitude = signedAngle(block.longitude, halfTurnDegrees);
-    sent.pitch = signedAngle(block.pitch, pi);
-    sent.bank = signedAngle(block.bank, pi);
+    sent.longitude = gf_wrapAngle(block.longitude, halfTurnDegrees);
+    sent.pitch = gf_wrapAngle(block.pitch, pi);
+    sent.bank = gf_wrapAngle(block.bank, pi);
     sent.heading = heading(block.heading, pi);
     sent.altitude = altitude(block.altitude);
     sent.verticalSpeed = clamped(block.verticalSpeed, -fastestSentVerticalSpeedFeetPerSecond,
@@ -66,10 +57,10 @@ SimConnectInitPosition gf_withinSimulatorRanges(const SimConnectInitPosition& in
 {
     SimConnectInitPosition sent = init;
     sent.latitude = latitude(init.latitude);
-    sent.longitude = signedAngle(init.longitude, halfTurnDegrees);
+    sent.longitude = gf_wrapAngle(init.longitude, halfTurnDegrees);
     sent.altitude = altitude(init.altitude);
-    sent.pitch = signedAngle(init.pitch, halfTurnDegrees);
-    sent.bank = signedAngle(init.bank, halfTurnDegrees);
+    sent.pitch = gf_wrapAngle(init.pitch, halfTurnDegrees);
+    sent.bank = gf_wrapAngle(init.bank, halfTurnDegrees);
     sent.heading = heading(init.heading, halfTurnDegrees);
     return sent;
 }

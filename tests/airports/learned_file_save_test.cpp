@@ -3,6 +3,7 @@
 #include "airports/park_step.h"
 #include "airports/parking_services.h"
 #include "tests/airports/sample_airport_fixture.h"
+#include "tests/support/text_search.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -51,13 +52,6 @@ protected:
         s.options.push_back(option);
         ++parkAirport.standUpdateCount;
     }
-    static size_t count(const std::string& text, const std::string& what)
-    {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 TEST_F(LearnedFileSaveTest, NothingLearnedAndNoSettingChangedSavesNothing)
@@ -76,9 +70,9 @@ TEST_F(LearnedFileSaveTest, OneLearnedUseIsSavedAloneAndReadBack)
     gf_closeParkAirport();
 
     const std::string saved = readFile(learnedEgll);
-    EXPECT_EQ(count(saved, "<parkpos "), 1u);
+    EXPECT_EQ(occurrences(saved, "<parkpos "), 1u);
     EXPECT_THAT(saved, HasSubstr("<parkpos id=\"501\">"));
-    EXPECT_EQ(count(saved, "<opt "), 1u);
+    EXPECT_EQ(occurrences(saved, "<opt "), 1u);
     EXPECT_THAT(saved, HasSubstr("cs=\"BAW2AB\""));
     EXPECT_THAT(logText(), HasSubstr("\"airports/learned/stock/EGLL.xml\" saved with 1 update \r\n"));
     EXPECT_EQ(parkAirport.standUpdateCount, 0);
@@ -162,7 +156,7 @@ TEST_F(LearnedFileSaveTest, UsesLeftOutOfAComputationAreSavedAndReadBackOverTwoS
     gf_closeParkAirport();
 
     const std::string saved = readFile(learnedEgll);
-    EXPECT_EQ(count(saved, "<opt "), 3u);
+    EXPECT_EQ(occurrences(saved, "<opt "), 3u);
     for (const char* callsign : {"KLM1008", "BAW2AB", "EZY7"})
         EXPECT_THAT(saved, HasSubstr(std::string("cs=\"") + callsign + "\"")) << callsign;
     load();

@@ -8,6 +8,7 @@
 #include "tests/core/dbase_test_data.h"
 #include "tests/core/failing_allocation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_search.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace apx;
+using apx::test::occurrences;
 using apx::test::readFile;
 using apx::test::requiredSections;
 using apx::test::storedDatabase;
@@ -52,14 +54,6 @@ protected:
         gf_flushLog();
         return readFile("Log.txt");
     }
-    static size_t occurrences(const std::string& text, const std::string& part)
-    {
-        size_t count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++count;
-        return count;
-    }
-
     apx::test::TempDir dir_;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/shell/exit_journal.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sample_run.h"
+#include "tests/support/text_search.h"
 
 #include <gmock/gmock.h>
 
@@ -180,15 +181,9 @@ TEST_F(SampleStartUpTest, ARestartStartsTheNewWorkerOnlyAfterTheOldOneHasEnded)
     window.setEnabled(rereadButton.controlId, false);
     ASSERT_TRUE(waitingForFlight(window)) << log();
     const std::string text = log();
-    auto count = [&](const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("********** parameters **********"), 2u);
-    EXPECT_EQ(count("RealTraffic not detected at this PC"), 2u);
-    EXPECT_EQ(count("dbase records read"), 1u);
+    EXPECT_EQ(occurrences(text, "********** parameters **********"), 2u);
+    EXPECT_EQ(occurrences(text, "RealTraffic not detected at this PC"), 2u);
+    EXPECT_EQ(occurrences(text, "dbase records read"), 1u);
     EXPECT_THAT(text, Not(HasSubstr("Program Version file not found?")));
     EXPECT_THAT(text, HasSubstr("Exiting: RESTART_IPP\r\n"));
 

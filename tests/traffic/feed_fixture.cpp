@@ -61,14 +61,6 @@ uint16_t freeUdpPort()
     return probe.localPort();
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within)
 {
     const auto end = std::chrono::steady_clock::now() + within;

@@ -4,7 +4,6 @@
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,8 +24,6 @@ protected:
 
 // A UDP port that was free a moment ago.
 uint16_t freeUdpPort();
-// How often the part occurs in the text.
-std::size_t occurrences(const std::string& text, const std::string& part);
 // Polls the condition for up to the time given; true when it came true.
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds within = std::chrono::milliseconds(3000));

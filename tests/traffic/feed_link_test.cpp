@@ -6,6 +6,7 @@
 #include "platform/net/tcp.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
+#include "tests/support/text_search.h"
 #include "tests/traffic/feed_fixture.h"
 #include "traffic/realtraffic_link.h"
 #include "traffic/traffic_services.h"

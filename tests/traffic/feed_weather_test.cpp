@@ -1,5 +1,6 @@
 // Weather datagrams: which QNH each publishes and what is logged.
 #include "shell/main_window.h"
+#include "tests/support/text_search.h"
 #include "tests/traffic/feed_fixture.h"
 #include "traffic/throttled_log.h"
 #include "traffic/weather_reader.h"
