@@ -1,12 +1,14 @@
 // How a run ends from outside the program: its window destroyed by another X client, the X
 // server gone, a hangup. Each takes the close box's way (every object the simulator created is
-// removed, status 0). An error exit ends with a failure status.
+// removed, status 0), and the simulator gone ends the run too. An error exit ends with a failure
+// status.
 #include "tests/e2e/stand_in_run.h"
 #include "tests/e2e/xvfb.h"
 #include "tests/support/temp_dir.h"
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -81,6 +83,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"DisplayLost", Ending::DisplayLost, "The connection to the X display was lost: closing"},
                       EndingCase{"Hangup", Ending::Hangup, "Signal SIGHUP: closing"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The simulator gone during a run, stopped or killed: the program sees its link closed and ends
+// by itself, with status 0 and its flight plans removed.
+class SimulatorGoneEndToEnd : public ::testing::TestWithParam<int> {
+protected:
+    TempDir dir{false};
+    StandInRun run{dir.path()};
+};
+
+TEST_P(SimulatorGoneEndToEnd, TheProgramEndsAsTheSimulatorWasClosed)
+{
+    run.start("");
+    ASSERT_TRUE(run.waitForCreated(90s)) << run.log() << run.output();
+    run.simulator().signal(GetParam());
+    ASSERT_TRUE(run.simulator().waitFor(10s).has_value());
+    EXPECT_EQ(run.program().waitFor(60s), 0) << run.output();
+
+    const std::string log = run.log();
+    EXPECT_THAT(log, HasSubstr("Flight Simulator no longer connected, Apronix_P3D will stop"));
+    EXPECT_THAT(log, HasSubstr("Exiting: SIM WAS CLOSED\r\n"));
+    EXPECT_FALSE(fs::exists(run.sample.config / "Apronix_P3D" / "orig_dest"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SimulatorGoneEndToEnd, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& testCase) { return std::string(sigabbrev_np(testCase.param)); });
 
 // A listening socket on the loopback port, held until it is closed.
 int listenOn(const std::string& port)

@@ -26,6 +26,7 @@ public:
     // Starts both stand-ins, then the program on the display ("": none).
     void start(const std::string& display);
     ChildProcess& program() { return *program_; }
+    ChildProcess& simulator() { return *simulator_; }
     // True once the simulator has created an object, within the limit.
     bool waitForCreated(std::chrono::seconds limit) const;
     std::set<uint32_t> createdObjects() const;
