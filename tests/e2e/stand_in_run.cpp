@@ -1,6 +1,7 @@
 #include "tests/e2e/stand_in_run.h"
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -8,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,18 +41,6 @@ std::set<uint32_t> objectIds(const fs::path& journal, const std::string& kind)
     for (const nlohmann::json& line : journalLines(journal, kind))
         ids.insert(line["oid"].get<uint32_t>());
     return ids;
-}
-
-template <typename Test>
-bool waitUntil(Test test, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
 }
 
 } // namespace
@@ -95,7 +83,7 @@ void StandInRun::start(const std::string& display)
                                  "--journal", journal_.string(), "--address", "127.0.0.1:0", "--script", "parked",
                                  "--start", "51.4704,-0.4868,270", "--elevation", "83"},
         environment, root_, root_ / "simulator.out");
-    if (!waitUntil([&] { return !journalLines(journal_, "started").empty(); }, 10s))
+    if (!waitUntil([&] { return !journalLines(journal_, "started").empty(); }, 10s, 50ms))
         throw std::runtime_error("the simulator stand-in did not start: " + readFile(root_ / "simulator.out"));
     environment["APX_SIM_ADDRESS"] = journalLines(journal_, "started")[0]["address"].get<std::string>();
     feed_ = std::make_unique<ChildProcess>(
@@ -108,7 +96,7 @@ void StandInRun::start(const std::string& display)
 
 bool StandInRun::waitForCreated(std::chrono::seconds limit) const
 {
-    return waitUntil([&] { return !journalLines(journal_, "created").empty(); }, limit);
+    return waitUntil([&] { return !journalLines(journal_, "created").empty(); }, limit, 50ms);
 }
 
 std::set<uint32_t> StandInRun::createdObjects() const

@@ -5,6 +5,7 @@
 #include "tests/e2e/stand_in_run.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <csignal>
 #include <gmock/gmock.h>
@@ -39,13 +40,7 @@ protected:
 
     bool logShows(const fs::path& folder, const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (logIn(folder).find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return waitUntil([&] { return logIn(folder).find(text) != std::string::npos; }, 30s, 20ms);
     }
 
     void closeAndExpectACleanEnd(ChildProcess& program, const fs::path& folder)

@@ -7,10 +7,10 @@
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "tests/support/program_state.h"
+#include "tests/support/wait_until.h"
 
 #include <cstdlib>
 #include <pugixml.hpp>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -77,28 +77,12 @@ std::string ShellTest::storedValue(const std::string& key)
 
 bool ShellTest::threadsEnded(std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (g_activeThreads > 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil([] { return g_activeThreads <= 0; }, limit);
 }
-
-} // namespace apx::test
-
-namespace apx::test {
 
 bool ShellTest::logShows(const std::string& text, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (log().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil([&] { return log().find(text) != std::string::npos; }, limit);
 }
 
 } // namespace apx::test

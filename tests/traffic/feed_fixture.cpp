@@ -7,13 +7,13 @@
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 #include "tests/support/program_state.h"
+#include "tests/support/wait_until.h"
 #include "traffic/live_line_queue.h"
 #include "traffic/realtraffic_link.h"
 #include "traffic/traffic_reader.h"
 #include "traffic/weather_reader.h"
 
 #include <mutex>
-#include <thread>
 
 namespace apx::test {
 
@@ -63,13 +63,7 @@ uint16_t freeUdpPort()
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within)
 {
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
+    return waitUntil(condition, within);
 }
 
 } // namespace apx::test

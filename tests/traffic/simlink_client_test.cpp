@@ -1,12 +1,12 @@
 // The simulator-link thread on the recording back end: waiting for the simulator, the set-up,
 // the dispatch until the stop, and how it ends on a lost connection or a user error.
 #include "core/parameter_catalogue.h"
+#include "tests/support/wait_until.h"
 #include "tests/traffic/simlink_fixture.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace apx::test {
@@ -15,17 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-bool lf_waitUntil(const std::function<bool()>& test, std::chrono::milliseconds limit = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class ClientTest : public SimLinkTest {
 protected:
@@ -58,18 +47,18 @@ TEST_F(ClientTest, WaitsForTheSimulatorSetsUpDispatchesAndClosesOnTheStop)
     recorder.failNext<OpenCall>(1);
     recorder.answerOpenWith({"Lockheed Martin Prepar3D v5", 5, 4, 9, 28038});
     link = std::jthread(SimClient);
-    ASSERT_TRUE(lf_waitUntil([&] { return setUpDone(); }));
+    ASSERT_TRUE(waitUntil([&] { return setUpDone(); }, 5s, 2ms));
     EXPECT_EQ(recorder.calls().front().result, E_FAIL); // the first open failed, the second a second later
     EXPECT_THAT(recorder.callsOf<OpenCall>(), ElementsAre(OpenCall{"Apronix_P3D", 0}));
-    ASSERT_TRUE(lf_waitUntil([] { return !mainWindow.simNameText.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !mainWindow.simNameText.empty(); }, 5s, 2ms));
     EXPECT_EQ(mainWindow.simNameText.get(), "Lockheed Martin Prepar3D v5 (5.4.9.28038)");
 
     recorder.push(gf_makeEventMessage(eventSim, 1));
-    ASSERT_TRUE(lf_waitUntil([] { return g_flightRunning.load(); }));
+    ASSERT_TRUE(waitUntil([] { return g_flightRunning.load(); }, 5s, 2ms));
     gf_queueRemoveObject(30);
     simLink.userObjectId = 1;
     recorder.push(gf_makeFrameMessage(eventFrame, 30.0f, 1.0f));
-    ASSERT_TRUE(lf_waitUntil([&] { return recorder.callsOf<AIRemoveObjectCall>().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.callsOf<AIRemoveObjectCall>().size() == 1; }, 5s, 2ms));
 
     link.request_stop();
     link.join();
@@ -87,7 +76,7 @@ TEST_F(ClientTest, ALostConnectionEndsTheProgramAsSimWasClosed)
 {
     recorder.answerOpenWith({"Prepar3D v5", 5, 0, 0, 0});
     link = std::jthread(SimClient);
-    ASSERT_TRUE(lf_waitUntil([&] { return setUpDone(); }));
+    ASSERT_TRUE(waitUntil([&] { return setUpDone(); }, 5s, 2ms));
     recorder.push(gf_makeEventMessage(eventSim, 1));
     recorder.push(gf_makeQuitMessage());
     recorder.loseConnection();
@@ -115,7 +104,7 @@ TEST_F(ClientTest, AnExitBeforeTheSimulatorAnswersEndsTheWaiting)
 {
     recorder.failNext<OpenCall>(1000);
     link = std::jthread(SimClient);
-    ASSERT_TRUE(lf_waitUntil([&] { return !recorder.calls().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !recorder.calls().empty(); }, 5s, 2ms));
     const auto start = std::chrono::steady_clock::now();
     link.request_stop();
     link.join();

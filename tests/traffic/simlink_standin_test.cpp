@@ -7,6 +7,7 @@
 #include "shell/shell_state.h"
 #include "tests/simconnect/standin_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "traffic/sim_client.h"
 #include "traffic/sim_commands.h"
 #include "traffic/sim_ids.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
@@ -27,17 +27,6 @@ namespace apx::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool lf_waitUntil(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 std::optional<SimNotice> lf_takeNotice(int32_t kind)
 {
@@ -69,7 +58,7 @@ protected:
         gf_setSimLinkExitRequest([](ExitReason, int32_t) { ADD_FAILURE() << "no exit expected"; });
         gf_initSimConnectQueues(5);
         link = std::jthread(SimClient);
-        ASSERT_TRUE(lf_waitUntil([] { return g_flightRunning.load(); }));
+        ASSERT_TRUE(waitUntil([] { return g_flightRunning.load(); }, 10s));
     }
     void TearDown() override
     {
@@ -102,26 +91,26 @@ TEST_F(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
     EXPECT_TRUE(mainWindow.simConnected);
     EXPECT_EQ(mainWindow.simNameText.get().rfind("Prepar3D v5 (", 0), 0u);
     ASSERT_TRUE(gf_requestUserOnGround());
-    ASSERT_TRUE(lf_waitUntil([] {
+    ASSERT_TRUE(waitUntil([] {
         g_userAircraft = gf_requestUserPosition();
         std::this_thread::sleep_for(50ms);
         return g_groundStateKnown && g_userAircraft.latitude > 52.0;
-    }));
-    EXPECT_TRUE(lf_waitUntil([] { return g_secondTick.exchange(false); }));
+    }, 10s));
+    EXPECT_TRUE(waitUntil([] { return g_secondTick.exchange(false); }, 10s));
     EXPECT_GT(simLink.userObjectId.load(), 0u);
     gf_requestUserTitleAndModel();
-    EXPECT_TRUE(lf_waitUntil([] { return gf_userTitle() == "Stand-in Boeing 737-800" && gf_userWingspanKnown(); }));
+    EXPECT_TRUE(waitUntil([] { return gf_userTitle() == "Stand-in Boeing 737-800" && gf_userWingspanKnown(); }, 10s));
 
     queueCreate("DLH4AB", 0x3C6444);
     ASSERT_TRUE(standIn->waitFor("created").has_value());
 
     std::optional<SimNotice> created;
-    ASSERT_TRUE(lf_waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         lf_scanAircraftInRange();
         std::this_thread::sleep_for(50ms);
         created = lf_takeNotice(noticeLiveCreated);
         return created.has_value();
-    }));
+    }, 10s));
     EXPECT_EQ(created->identifier, 0x3C6444u);
     EXPECT_GT(created->objectId, simLink.userObjectId.load());
     EXPECT_TRUE(g_pendingCreates.empty());
@@ -140,7 +129,7 @@ TEST_F(SimLinkStandIn, CreatesBindsFreezesAndRemovesAnAiAircraft)
 
     gf_queueRemoveObject(oid);
     EXPECT_TRUE(standIn->waitFor("removed", [&](const auto& line) { return line["oid"] == oid; }).has_value());
-    EXPECT_TRUE(lf_waitUntil([] { return lf_takeNotice(noticeObjectRemoved).has_value(); }));
+    EXPECT_TRUE(waitUntil([] { return lf_takeNotice(noticeObjectRemoved).has_value(); }, 10s));
     EXPECT_TRUE(standIn->journalOf("exception").empty());
 }
 
@@ -151,11 +140,11 @@ TEST_F(SimLinkStandIn, TheExitsWithdrawalRemovesEveryCreatedObjectAlsoThoseNoRec
     queueCreate("DLH1", 0x3C6401);
     queueCreate("DLH2", 0x3C6402);
     queueCreate("DLH3", 0x3C6403);
-    ASSERT_TRUE(lf_waitUntil([&] { return standIn->journalOf("created").size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return standIn->journalOf("created").size() == 3; }, 10s));
     gf_withdrawOwnObjects();
     queueCreate("DLH4", 0x3C6404);
 
-    ASSERT_TRUE(lf_waitUntil([] { return gf_ownObjectsWithdrawn(); }));
+    ASSERT_TRUE(waitUntil([] { return gf_ownObjectsWithdrawn(); }, 10s));
     std::set<uint32_t> created;
     for (const auto& line : standIn->journalOf("created")) {
         EXPECT_GT(line["oid"].get<uint32_t>(), 1000u) << "well above the ids the simulator keeps";
